@@ -1,0 +1,3 @@
+#include "datagen.h"
+
+void GenMaps(EntryList& out) { (void)out; }

@@ -1,0 +1,3 @@
+#include "datagen.h"
+
+void GenObjects(EntryList& out) { (void)out; }

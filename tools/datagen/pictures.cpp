@@ -1,0 +1,3 @@
+#include "datagen.h"
+
+void GenPictures(EntryList& out) { (void)out; }

@@ -1,0 +1,3 @@
+#include "datagen.h"
+
+void GenSprites(EntryList& out) { (void)out; }

@@ -1,0 +1,3 @@
+#include "datagen.h"
+
+void GenTables(EntryList& out) { (void)out; }

@@ -1,0 +1,3 @@
+#include "datagen.h"
+
+void GenTextures(EntryList& out) { (void)out; }
