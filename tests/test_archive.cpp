@@ -1,0 +1,237 @@
+// The archive: lookup, run-length packing, reads, memory blocks.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "control/demo.h"
+#include "data/archive.h"
+#include "data/archive_index.h"
+#include "data/memory.h"
+#include "support/archive_fixture.h"
+
+namespace {
+
+std::vector<uint8_t> ReadAll(std::string_view name, uint32_t length, uint16_t piece) {
+  ArchiveFile f;
+  EXPECT_EQ(OpenEntry(f, name), 0) << name;
+  std::vector<uint8_t> out(length);
+  for (uint32_t done = 0; done < length; done += piece) {
+    uint16_t n = static_cast<uint16_t>(std::min<uint32_t>(piece, length - done));
+    ReadEntry(f, out.data() + done, n);
+  }
+  CloseEntry(f);
+  return out;
+}
+
+std::vector<uint8_t> Noise(std::size_t n, unsigned seed, bool runs) {
+  std::mt19937 rng(seed);
+  std::vector<uint8_t> v;
+  while (v.size() < n) {
+    uint8_t b = static_cast<uint8_t>(rng());
+    std::size_t len = runs ? 1 + rng() % 90 : 1;
+    for (std::size_t i = 0; i < len && v.size() < n; ++i) v.push_back(b);
+  }
+  return v;
+}
+
+TEST(DecodeRuns, MarkersAndLiterals) {
+  struct Case {
+    std::vector<uint8_t> packed;
+    std::vector<uint8_t> plain;
+  } cases[] = {
+      {{0xC0}, {0xC0}},                          // 0xC0 is a literal
+      {{0xC1, 0xFF}, {0xFF}},                    // a run of one
+      {{0x00, 0xC3, 0x05, 0x09}, {0, 5, 5, 5, 9}},
+      {{0xFF, 0x07}, std::vector<uint8_t>(63, 7)},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> out(c.plain.size() + 4, 0xEE);
+    DecodeRuns(c.packed.data(), static_cast<uint32_t>(c.packed.size()), out.data(),
+               static_cast<uint32_t>(c.plain.size()));
+    EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + c.plain.size()), c.plain);
+    EXPECT_EQ(out[c.plain.size()], 0xEE) << "wrote past the plain length";
+  }
+}
+
+TEST(DecodeRuns, StopsAtBlockEndAndAtInputEnd) {
+  std::vector<uint8_t> block(DecodeBlockSize + 8, 0xEE);
+  std::vector<uint8_t> packed;
+  for (int i = 0; i < 1100; ++i) packed.insert(packed.end(), {0xFF, 0x11});  // 69300 bytes of runs
+  DecodeRuns(packed.data(), static_cast<uint32_t>(packed.size()), block.data(), 70000);
+  EXPECT_EQ(block[DecodeBlockSize - 1], 0x11);
+  EXPECT_EQ(block[DecodeBlockSize], 0xEE);
+  std::vector<uint8_t> out(10, 0xEE);
+  const uint8_t torn[] = {0x01, 0xC5};  // a run marker without its value
+  DecodeRuns(torn, 2, out.data(), 10);
+  EXPECT_EQ(out[0], 1);
+  EXPECT_EQ(out[1], 0xEE);
+}
+
+TEST(PackRuns, RoundTripsAnyBytes) {
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    const std::vector<uint8_t> plain = Noise(5000 + seed * 777, seed, seed % 2 == 0);
+    const std::vector<uint8_t> packed = PackRuns(plain.data(), plain.size());
+    std::vector<uint8_t> out(plain.size());
+    DecodeRuns(packed.data(), static_cast<uint32_t>(packed.size()), out.data(), static_cast<uint32_t>(out.size()));
+    EXPECT_EQ(out, plain) << "seed " << seed;
+  }
+}
+
+class ArchiveTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SetMemoryBudget(DefaultMemoryBudget); }
+  void TearDown() override { CloseArchive(); }
+};
+
+TEST_F(ArchiveTest, LookupIgnoresCaseAndFollowsEndOffsets) {
+  const std::vector<uint8_t> runs(30000, 0x42);  // packs well
+  TempArchive dat({{"BIG.RUN", runs}, {"ORO.TEX", Bytes("gold")}, {"a.b", Bytes("xy")}});
+  ASSERT_TRUE(dat.open());
+  EXPECT_EQ(ReadAll("oro.tex", 4, 4), Bytes("gold"));  // found behind a packed entry
+  EXPECT_EQ(ReadAll("A.B", 2, 2), Bytes("xy"));
+  ArchiveFile f;
+  EXPECT_NE(OpenEntry(f, "ORO"), 0);        // no extension guessing here
+  EXPECT_NE(OpenEntry(f, "ORO.TEXX"), 0);
+  EXPECT_NE(OpenEntry(f, "MISSING.RGB"), 0);
+  EXPECT_EQ(BlocksInUse(), 0u) << "a failed open keeps no decode block";
+}
+
+TEST_F(ArchiveTest, PackedEntriesReadInPiecesAsInOneRead) {
+  const std::vector<uint8_t> plain = Noise(64000, 7, true);
+  TempArchive dat({{"P.BIN", plain}});
+  std::vector<IndexedEntry> index;
+  std::string error;
+  ASSERT_TRUE(IndexArchive(BuildArchive({{"P.BIN", plain}}), index, error));
+  ASSERT_TRUE(index[0].packed);
+  ASSERT_TRUE(dat.open());
+  EXPECT_EQ(ReadAll("P.BIN", 64000, 64000), plain);
+  EXPECT_EQ(ReadAll("P.BIN", 64000, 3), plain);
+  EXPECT_EQ(ReadAll("P.BIN", 64000, 1000), plain);
+}
+
+TEST_F(ArchiveTest, LargeEntriesStayPlainAndTwoOpenEntriesReadIndependently) {
+  const std::vector<uint8_t> big(65536, 0);  // over 64000 bytes: never packed
+  const std::vector<uint8_t> other = Noise(3000, 3, false);
+  TempArchive dat({{"T.TEX", big}, {"O.BIN", other}});
+  ASSERT_TRUE(dat.open());
+  ArchiveFile a, b;
+  ASSERT_EQ(OpenEntry(a, "T.TEX"), 0);
+  ASSERT_EQ(OpenEntry(b, "O.BIN"), 0);
+  EXPECT_FALSE(a.packed);
+  EXPECT_EQ(EntrySize(a), 65536u);
+  uint8_t x[100], y[100];
+  ReadEntry(b, y, 100);
+  ReadEntry(a, x, 100);
+  EXPECT_EQ(std::vector<uint8_t>(y, y + 100), std::vector<uint8_t>(other.begin(), other.begin() + 100));
+  ReadEntry(b, y, 100);
+  EXPECT_EQ(std::vector<uint8_t>(y, y + 100), std::vector<uint8_t>(other.begin() + 100, other.begin() + 200));
+  EXPECT_EQ(BlocksInUse(), 2u);
+  CloseEntry(a);
+  CloseEntry(b);
+  EXPECT_EQ(BlocksInUse(), 0u);
+}
+
+TEST_F(ArchiveTest, ReadingPastTheFileIsARuntimeError) {
+  TempArchive dat({{"S.BIN", Bytes("short")}});
+  ASSERT_TRUE(dat.open());
+  ArchiveFile f;
+  ASSERT_EQ(OpenEntry(f, "S.BIN"), 0);
+  uint8_t buf[64];
+  try {
+    ReadEntry(f, buf, sizeof buf);
+    FAIL() << "no run-time error";
+  } catch (const DemoEnd& end) {
+    EXPECT_EQ(end.kind, EndKind::RuntimeError);
+  }
+  CloseEntry(f);
+}
+
+TEST_F(ArchiveTest, DamagedArchivesNeverReadOutsideTheirBuffers) {
+  // A packed entry claiming more plain bytes than the block holds, and a
+  // chain whose end offset points backwards.
+  std::vector<uint8_t> image = BuildArchive({{"P.BIN", std::vector<uint8_t>(5000, 9)}, {"Q.BIN", Bytes("q")}});
+  image[13] = 0xFF;  // plain length of P.BIN: 0x...FF
+  image[14] = 0xFF;
+  image[15] = 0x01;
+  TempArchive dat(image);
+  ASSERT_TRUE(dat.open());
+  ArchiveFile f;
+  ASSERT_EQ(OpenEntry(f, "P.BIN"), 0);
+  std::vector<uint8_t> buf(65535, 0xEE);
+  ReadEntry(f, buf.data(), 65535);
+  ReadEntry(f, buf.data(), 65535);
+  CloseEntry(f);
+
+  std::vector<uint8_t> loop = BuildArchive({{"A.BIN", Bytes("a")}, {"B.BIN", Bytes("b")}});
+  loop[21] = 0;  // end offset 0: would jump back to the start
+  loop[22] = loop[23] = loop[24] = 0;
+  TempArchive looped(loop);
+  ASSERT_TRUE(looped.open());
+  EXPECT_NE(OpenEntry(f, "B.BIN"), 0);
+}
+
+TEST_F(ArchiveTest, OpenArchiveChecksTheMagic) {
+  EXPECT_FALSE(OpenArchive("/nonexistent/TARVE.DAT"));
+  TempArchive wrong(Bytes("BIT and more"));
+  EXPECT_FALSE(wrong.open());
+  EXPECT_FALSE(ArchiveIsOpen());
+  TempArchive empty(Bytes("BIG"));
+  ASSERT_TRUE(empty.open());
+  ArchiveFile f;
+  EXPECT_NE(OpenEntry(f, "ANY.BIN"), 0);
+}
+
+TEST(MemoryBlocks, BudgetIsExactAndFailuresLeaveThePointer) {
+  SetMemoryBudget(1000);
+  void* a = nullptr;
+  void* sentinel = reinterpret_cast<void*>(0x1234);
+  void* b = sentinel;
+  EXPECT_FALSE(GetBlock(b, 1001));
+  EXPECT_EQ(b, sentinel);
+  ASSERT_TRUE(GetBlock(a, 1000));
+  EXPECT_EQ(FreeMemory(), 0u);
+  EXPECT_EQ(BytesInUse(), 1000u);
+  EXPECT_EQ(static_cast<uint8_t*>(a)[1000], 0) << "spare byte present and zeroed";
+  FreeBlock(a, 1000);
+  EXPECT_EQ(a, nullptr);
+  EXPECT_EQ(FreeMemory(), 1000u);
+  EXPECT_EQ(BlocksInUse(), 0u);
+  SetMemoryBudget(DefaultMemoryBudget);
+}
+
+TEST(ByteHelpers, MoveBytesCopiesUpwardsInUnits) {
+  uint8_t buf[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  MoveBytes(buf, buf + 4, 8);  // overlapping: repeats the first unit
+  const uint8_t want[12] = {1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4};
+  EXPECT_EQ(0, std::memcmp(buf, want, 12));
+  uint8_t fill[7] = {};
+  FillBytes(fill, 7, 0xAB);
+  FillBytes(fill, 0, 0);
+  for (uint8_t v : fill) EXPECT_EQ(v, 0xAB);
+}
+
+TEST(Arithmetic, PercentTruncatesTowardZeroAndRandomStaysInRange) {
+  struct Case {
+    int32_t a;
+    int16_t b;
+    int16_t want;
+  } cases[] = {{200, 50, 100}, {-7, 50, -3}, {7, -50, -3}, {99, 1, 0}, {320, 100, 320}, {100000, 100, -31072}};
+  for (const Case& c : cases) EXPECT_EQ(Percent(c.a, c.b), c.want) << c.a << "*" << c.b;
+  SeedRandom(1);
+  bool seenLow = false, seenHigh = false;
+  for (int i = 0; i < 2000; ++i) {
+    int16_t r = RandomBetween(-3, 5);
+    ASSERT_GE(r, -3);
+    ASSERT_LT(r, 5);
+    seenLow |= r == -3;
+    seenHigh |= r == 4;
+  }
+  EXPECT_TRUE(seenLow && seenHigh);
+  SeedRandom(99);
+  uint16_t first = Random(1000);
+  SeedRandom(99);
+  EXPECT_EQ(Random(1000), first);
+}
+
+}  // namespace

@@ -1,0 +1,16 @@
+// The sub-commands of tarvedat. Each answers the process exit status and
+// reports its own errors on standard error.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+int BuildCommand(const std::vector<std::string>& args);    // OUT.DAT FILE...
+int ListCommand(const std::vector<std::string>& args);     // DAT
+int ExtractCommand(const std::vector<std::string>& args);  // DAT DIR [NAME...]
+
+// Shared file helpers.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, std::string& error);
+// Writes through a temporary file beside the target and renames it, so a
+// failed write never leaves a half-written output.
+bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);

@@ -1,0 +1,88 @@
+#include <cstdio>
+#include <filesystem>
+
+#include "commands.h"
+#include "data/archive_index.h"
+#include "data/archive_writer.h"
+
+static bool LoadIndex(const std::string& path, std::vector<uint8_t>& image, std::vector<IndexedEntry>& index) {
+  std::string error;
+  if (!ReadWholeFile(path, image, error) || !IndexArchive(image, index, error)) {
+    std::fprintf(stderr, "tarvedat: %s: %s\n", path.c_str(), error.c_str());
+    return false;
+  }
+  return true;
+}
+
+static std::string Upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+int ListCommand(const std::vector<std::string>& args) {
+  if (args.size() != 1) {
+    std::fprintf(stderr, "usage: tarvedat list DAT\n");
+    return 2;
+  }
+  std::vector<uint8_t> image;
+  std::vector<IndexedEntry> index;
+  if (!LoadIndex(args[0], image, index)) return 1;
+  std::printf("%-12s %10s %10s  %s\n", "name", "plain", "stored", "packing");
+  for (const IndexedEntry& e : index)
+    std::printf("%-12s %10u %10u  %s\n", e.name.c_str(), e.plainLength, e.packed ? e.storedLength : e.plainLength,
+                e.packed ? "packed" : "plain");
+  std::printf("%zu entries\n", index.size());
+  return 0;
+}
+
+int ExtractCommand(const std::vector<std::string>& args) {
+  if (args.size() < 2) {
+    std::fprintf(stderr, "usage: tarvedat extract DAT DIR [NAME...]\n");
+    return 2;
+  }
+  std::vector<uint8_t> image;
+  std::vector<IndexedEntry> index;
+  if (!LoadIndex(args[0], image, index)) return 1;
+  const std::filesystem::path dir = args[1];
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (!std::filesystem::is_directory(dir, ec)) {
+    std::fprintf(stderr, "tarvedat: cannot make folder %s\n", dir.string().c_str());
+    return 1;
+  }
+  std::vector<std::string> wanted;
+  for (std::size_t i = 2; i < args.size(); ++i) wanted.push_back(Upper(args[i]));
+  std::vector<bool> found(wanted.size(), false);
+  int status = 0;
+  for (const IndexedEntry& e : index) {
+    if (!wanted.empty()) {
+      bool match = false;
+      for (std::size_t i = 0; i < wanted.size(); ++i)
+        if (wanted[i] == Upper(e.name)) match = found[i] = true;
+      if (!match) continue;
+    }
+    // Stored names come from the file: only plain 8.3 names become files,
+    // so nothing is ever written outside the folder.
+    if (!ValidEntryName(e.name)) {
+      std::fprintf(stderr, "tarvedat: skipping entry with unsafe name '%s'\n", e.name.c_str());
+      status = 1;
+      continue;
+    }
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!ExtractEntry(image, e, bytes, error) || !WriteWholeFile((dir / e.name).string(), bytes, error)) {
+      std::fprintf(stderr, "tarvedat: %s\n", error.c_str());
+      status = 1;
+      continue;
+    }
+    std::printf("%s %zu bytes\n", e.name.c_str(), bytes.size());
+  }
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    if (!found[i]) {
+      std::fprintf(stderr, "tarvedat: no entry %s\n", wanted[i].c_str());
+      status = 1;
+    }
+  }
+  return status;
+}

@@ -1,0 +1,32 @@
+// tarvedat: builds, lists and extracts the demo's data archive.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+
+static void Usage() {
+  std::fprintf(stderr,
+               "usage: tarvedat build OUT.DAT FILE...\n"
+               "       tarvedat list DAT\n"
+               "       tarvedat extract DAT DIR [NAME...]\n");
+}
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    Usage();
+    return 2;
+  }
+  const std::string command = argv[1];
+  const std::vector<std::string> args(argv + 2, argv + argc);
+  if (command == "build") return BuildCommand(args);
+  if (command == "list") return ListCommand(args);
+  if (command == "extract") return ExtractCommand(args);
+  if (command == "--help" || command == "help") {
+    Usage();
+    return 0;
+  }
+  std::fprintf(stderr, "tarvedat: unknown command '%s'\n", command.c_str());
+  Usage();
+  return 2;
+}
