@@ -1,0 +1,89 @@
+// The archive tool as a user runs it: build, list, extract, and its errors.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "data/archive_writer.h"
+#include "support/archive_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string Tool = std::string(TARVE_BINARY_DIR) + "/tools/tarvedat/tarvedat";
+
+int Run(const std::string& args) {
+  const std::string cmd = Tool + " " + args + " >/dev/null 2>&1";
+  int rc = std::system(cmd.c_str());
+  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+void Write(const fs::path& p, const std::vector<uint8_t>& bytes) {
+  std::ofstream f(p, std::ios::binary);
+  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> Read(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+TEST(Tarvedat, BuildListExtractRoundTrip) {
+  TempDir dir;
+  const fs::path d = dir.path();
+  std::vector<uint8_t> runs(40000, 0xC7), big(70000);
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 7);
+  Write(d / "runs.bin", runs);
+  Write(d / "big.tex", big);
+  Write(d / "empty.rgb", {});
+  ASSERT_EQ(Run("build " + (d / "t.dat").string() + " " + (d / "runs.bin").string() + " " +
+                (d / "big.tex").string() + " " + (d / "empty.rgb").string()),
+            0);
+  EXPECT_EQ(Run("list " + (d / "t.dat").string()), 0);
+  ASSERT_EQ(Run("extract " + (d / "t.dat").string() + " " + (d / "out").string()), 0);
+  EXPECT_EQ(Read(d / "out" / "RUNS.BIN"), runs);
+  EXPECT_EQ(Read(d / "out" / "BIG.TEX"), big);
+  EXPECT_TRUE(fs::exists(d / "out" / "EMPTY.RGB"));
+  ASSERT_EQ(Run("extract " + (d / "t.dat").string() + " " + (d / "one").string() + " big.tex"), 0);
+  EXPECT_FALSE(fs::exists(d / "one" / "RUNS.BIN"));
+  EXPECT_TRUE(fs::exists(d / "one" / "BIG.TEX"));
+}
+
+TEST(Tarvedat, BadInputFailsCleanly) {
+  TempDir dir;
+  const fs::path d = dir.path();
+  Write(d / "ok.bin", {1, 2, 3});
+  Write(d / "toolongname.bin", {1});
+  Write(d / "junk.dat", Bytes("not an archive"));
+  struct Case {
+    std::string args;
+    int status;
+  } cases[] = {
+      {"", 2},
+      {"frobnicate x", 2},
+      {"build " + (d / "a.dat").string(), 2},
+      {"build " + (d / "a.dat").string() + " " + (d / "missing.bin").string(), 1},
+      {"build " + (d / "a.dat").string() + " " + (d / "toolongname.bin").string(), 1},
+      {"build " + (d / "a.dat").string() + " " + (d / "ok.bin").string() + " " + (d / "ok.bin").string(), 1},
+      {"list " + (d / "junk.dat").string(), 1},
+      {"list " + (d / "nothing.dat").string(), 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Run(c.args), c.status) << c.args;
+  EXPECT_FALSE(fs::exists(d / "a.dat")) << "a failed build leaves no output";
+  EXPECT_FALSE(fs::exists(d / "a.dat.tmp"));
+}
+
+TEST(Tarvedat, ExtractNeverWritesOutsideTheFolder) {
+  TempDir dir;
+  const fs::path d = dir.path();
+  // Names as a hostile archive could store them.
+  Write(d / "evil.dat", BuildArchive({{"../ESC.BIN", Bytes("x")}, {"/ABS", Bytes("y")}, {"OK.BIN", Bytes("z")}}));
+  EXPECT_EQ(Run("extract " + (d / "evil.dat").string() + " " + (d / "out").string()), 1);
+  EXPECT_FALSE(fs::exists(d / "ESC.BIN"));
+  EXPECT_FALSE(fs::exists("/ABS"));
+  EXPECT_EQ(Read(d / "out" / "OK.BIN"), Bytes("z"));
+}
+
+}  // namespace
