@@ -1,5 +1,6 @@
 // The archive tool as a user runs it: build, list, extract, and its errors.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
