@@ -15,7 +15,7 @@ namespace {
 
 const std::string Tool = std::string(TARVE_BINARY_DIR) + "/tools/tarvedat/tarvedat";
 
-int Run(const std::string& args) {
+int RunTool(const std::string& args) {
   const std::string cmd = Tool + " " + args + " >/dev/null 2>&1";
   int rc = std::system(cmd.c_str());
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
@@ -39,15 +39,15 @@ TEST(Tarvedat, BuildListExtractRoundTrip) {
   Write(d / "runs.bin", runs);
   Write(d / "big.tex", big);
   Write(d / "empty.rgb", {});
-  ASSERT_EQ(Run("build " + (d / "t.dat").string() + " " + (d / "runs.bin").string() + " " +
+  ASSERT_EQ(RunTool("build " + (d / "t.dat").string() + " " + (d / "runs.bin").string() + " " +
                 (d / "big.tex").string() + " " + (d / "empty.rgb").string()),
             0);
-  EXPECT_EQ(Run("list " + (d / "t.dat").string()), 0);
-  ASSERT_EQ(Run("extract " + (d / "t.dat").string() + " " + (d / "out").string()), 0);
+  EXPECT_EQ(RunTool("list " + (d / "t.dat").string()), 0);
+  ASSERT_EQ(RunTool("extract " + (d / "t.dat").string() + " " + (d / "out").string()), 0);
   EXPECT_EQ(Read(d / "out" / "RUNS.BIN"), runs);
   EXPECT_EQ(Read(d / "out" / "BIG.TEX"), big);
   EXPECT_TRUE(fs::exists(d / "out" / "EMPTY.RGB"));
-  ASSERT_EQ(Run("extract " + (d / "t.dat").string() + " " + (d / "one").string() + " big.tex"), 0);
+  ASSERT_EQ(RunTool("extract " + (d / "t.dat").string() + " " + (d / "one").string() + " big.tex"), 0);
   EXPECT_FALSE(fs::exists(d / "one" / "RUNS.BIN"));
   EXPECT_TRUE(fs::exists(d / "one" / "BIG.TEX"));
 }
@@ -71,7 +71,7 @@ TEST(Tarvedat, BadInputFailsCleanly) {
       {"list " + (d / "junk.dat").string(), 1},
       {"list " + (d / "nothing.dat").string(), 1},
   };
-  for (const Case& c : cases) EXPECT_EQ(Run(c.args), c.status) << c.args;
+  for (const Case& c : cases) EXPECT_EQ(RunTool(c.args), c.status) << c.args;
   EXPECT_FALSE(fs::exists(d / "a.dat")) << "a failed build leaves no output";
   EXPECT_FALSE(fs::exists(d / "a.dat.tmp"));
 }
@@ -81,7 +81,7 @@ TEST(Tarvedat, ExtractNeverWritesOutsideTheFolder) {
   const fs::path d = dir.path();
   // Names as a hostile archive could store them.
   Write(d / "evil.dat", BuildArchive({{"../ESC.BIN", Bytes("x")}, {"/ABS", Bytes("y")}, {"OK.BIN", Bytes("z")}}));
-  EXPECT_EQ(Run("extract " + (d / "evil.dat").string() + " " + (d / "out").string()), 1);
+  EXPECT_EQ(RunTool("extract " + (d / "evil.dat").string() + " " + (d / "out").string()), 1);
   EXPECT_FALSE(fs::exists(d / "ESC.BIN"));
   EXPECT_FALSE(fs::exists("/ABS"));
   EXPECT_EQ(Read(d / "out" / "OK.BIN"), Bytes("z"));
