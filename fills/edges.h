@@ -48,5 +48,9 @@ void EdgeXUVEnv(int16_t xa, int16_t ya, int16_t xb, int16_t yb,
                 int16_t envUa, int16_t envVa, int16_t envUb, int16_t envVb);
 
 // The 8.8 step of a value from a to b over len positions (len >= 1):
-// ((b - a) * 2^23 / len) truncated, then shifted right arithmetically by 15.
-int16_t Step88(int32_t a, int32_t b, int32_t len);
+// ((b - a) * 2^23 / len) as a truncating 32-bit division (the product keeps
+// its low 32 bits), then shifted right arithmetically by 15.
+inline int16_t Step88(int32_t a, int32_t b, int32_t len) {
+  const int32_t scaled = static_cast<int32_t>(static_cast<uint32_t>(b - a) << 23);
+  return static_cast<int16_t>((scaled / len) >> 15);
+}

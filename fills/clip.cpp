@@ -1,0 +1,3 @@
+#include "fills/clip.h"
+
+const ClipBounds ClipRect = {0, 0, 319, 199};

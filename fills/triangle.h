@@ -1,0 +1,70 @@
+// The frame every triangle fill shares: the set-up tests that reject a
+// triangle, and the per-row clipping and 8.8 start values. Internal to the
+// fills.
+#pragma once
+#include <algorithm>
+#include <cstdint>
+
+#include "fills/clip.h"
+#include "fills/edges.h"
+
+namespace fills_detail {
+
+// How a fill treats a triangle whose first row is the window's last row:
+// the flat, mixing, textured and light-mapped fills reject it, the others
+// draw it.
+enum class LastRow { Rejected, Drawn };
+
+// Rows ylo..yhi to process, or false when the triangle is rejected.
+inline bool TriangleRows(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3,
+                         const ClipBounds& c, LastRow lastRow, int& ylo, int& yhi) {
+  const int lo = std::max<int>(std::min({y1, y2, y3}), c.ymin);
+  const int hi = std::min<int>(std::max({y1, y2, y3}), c.ymax);
+  if (lastRow == LastRow::Rejected ? lo >= c.ymax : lo > c.ymax) return false;
+  if (hi < c.ymin || lo > hi) return false;
+  if (std::min({x1, x2, x3}) > c.xmax || std::max({x1, x2, x3}) < c.xmin) return false;
+  ylo = lo;
+  yhi = hi;
+  return true;
+}
+
+// One row of an interpolating fill after clipping: count pixels from column
+// xs, k pixels cut off on the left, len the unclipped length.
+struct RowSpan {
+  int xs, count, len, k;
+};
+
+// The row rule of the interpolating fills. lastColumnDrawn: whether a row
+// starting on the last column is drawn (false for the mixing Gouraud fill).
+inline bool ClipRow(int xs, int xe, const ClipBounds& c, bool lastColumnDrawn, RowSpan& r) {
+  if (lastColumnDrawn ? xs > c.xmax : xs >= c.xmax) return false;
+  if (xe < c.xmin) return false;
+  const int len = xe - xs + 1;
+  if (len < 1) return false;
+  int k = 0;
+  if (xs < c.xmin) {
+    k = c.xmin - xs;
+    xs = c.xmin;
+  }
+  if (xe > c.xmax) xe = c.xmax;
+  const int count = xe - xs + 1;
+  if (count < 1) return false;
+  r = {xs, count, len, k};
+  return true;
+}
+
+// An 8.8 accumulator along a row and its step.
+struct RowValue {
+  uint16_t acc, step;
+};
+
+// From a to b over the unclipped length; after a left cut of k pixels the
+// start is a + (step * k) / 256 + 1 (modulo 256), the fraction one half.
+inline RowValue StartRow(uint8_t a, uint8_t b, const RowSpan& r) {
+  const int16_t step = Step88(a, b, r.len);
+  uint8_t start = a;
+  if (r.k > 0) start = static_cast<uint8_t>(a + ((int32_t{step} * r.k) >> 8) + 1);
+  return {static_cast<uint16_t>(start * 256 + 128), static_cast<uint16_t>(step)};
+}
+
+}  // namespace fills_detail
