@@ -1,0 +1,109 @@
+// The draw phase: sort the face list and hand each face to the fill of its
+// mesh's drawing mode.
+#include "engine3d/face_sort.h"
+#include "engine3d/scene.h"
+#include "fills/flat.h"
+#include "fills/gouraud.h"
+#include "fills/primitives.h"
+#include "fills/textured.h"
+
+namespace {
+
+int16_t Average(int16_t a, int16_t b, int16_t c) {
+  return static_cast<int16_t>(static_cast<int16_t>(a + b + c) / 3);
+}
+
+uint8_t LowByte(int16_t v) { return static_cast<uint8_t>(v); }
+
+void Edge(const ScreenVertex& a, const ScreenVertex& b, uint8_t colour) {
+  if (ClipLine(a.sx, a.sy, b.sx, b.sy))
+    DrawLine(ClippedLine.x1, ClippedLine.y1, ClippedLine.x2, ClippedLine.y2, colour);
+}
+
+// Answers the number of faces drawn (0 or 1). A face whose mesh lacks a table
+// its mode reads is not drawn.
+int DrawFace(const Mesh& mesh, const MeshFace& face) {
+  const ScreenVertex& v1 = mesh.screenVerts[face.a];
+  const ScreenVertex& v2 = mesh.screenVerts[face.b];
+  const ScreenVertex& v3 = mesh.screenVerts[face.c];
+  const uint8_t* tex = face.texture;
+  switch (mesh.drawMode) {
+    case ModeDots:
+      if (mesh.colour != -1) {
+        const uint8_t c = LowByte(mesh.colour);
+        PutPixel(v1.sx, v1.sy, c);
+        PutPixel(v2.sx, v2.sy, c);
+        PutPixel(v3.sx, v3.sy, c);
+      } else {
+        PutPixel(v1.sx, v1.sy, LowByte(v1.shade));
+        PutPixel(v2.sx, v2.sy, LowByte(v2.shade));
+        PutPixel(v3.sx, v3.sy, LowByte(v3.shade));
+      }
+      return 1;
+    case ModeWire:
+      if (mesh.colour != -1) {
+        const uint8_t c = LowByte(mesh.colour);
+        Edge(v1, v2, c);
+        Edge(v2, v3, c);
+        Edge(v3, v1, c);
+      } else {
+        Edge(v1, v2, LowByte(v1.shade));
+        Edge(v2, v3, LowByte(v2.shade));
+        Edge(v3, v1, LowByte(v3.shade));
+      }
+      return 1;
+    case ModeFlat: {
+      const int16_t c = mesh.colour != -1 ? mesh.colour : Average(v1.shade, v2.shade, v3.shade);
+      return FillFlat(v1.sx, v1.sy, v2.sx, v2.sy, v3.sx, v3.sy, c) ? 1 : 0;
+    }
+    case ModeGouraud:
+      return FillGouraud(v1.sx, v1.sy, v1.shade, v2.sx, v2.sy, v2.shade, v3.sx, v3.sy, v3.shade) ? 1 : 0;
+    case ModeEnvMapped:
+    case ModeTextured:
+      if (tex == nullptr) return 0;
+      return FillTextured(v1.sx, v1.sy, v1.tu, v1.tv, v2.sx, v2.sy, v2.tu, v2.tv, v3.sx, v3.sy,
+                          v3.tu, v3.tv, tex) ? 1 : 0;
+    case ModeTexturedFlat:
+      if (tex == nullptr || mesh.shadeTable == nullptr) return 0;
+      return FillTexturedShaded(v1.sx, v1.sy, v1.tu, v1.tv, v2.sx, v2.sy, v2.tu, v2.tv, v3.sx,
+                                v3.sy, v3.tu, v3.tv, Average(v1.shade, v2.shade, v3.shade), tex,
+                                mesh.shadeTable) ? 1 : 0;
+    case ModeTexturedGouraud:
+      if (tex == nullptr || mesh.shadeTable == nullptr) return 0;
+      return FillTexturedGouraud(v1.sx, v1.sy, v1.tu, v1.tv, v1.shade, v2.sx, v2.sy, v2.tu, v2.tv,
+                                 v2.shade, v3.sx, v3.sy, v3.tu, v3.tv, v3.shade, tex,
+                                 mesh.shadeTable) ? 1 : 0;
+    case ModeTexturedEnvLit:
+      if (tex == nullptr || mesh.envMap == nullptr || mesh.shadeTable == nullptr) return 0;
+      return FillTexturedEnv(v1.sx, v1.sy, v1.tu, v1.tv, v1.envU, v1.envV, v2.sx, v2.sy, v2.tu,
+                             v2.tv, v2.envU, v2.envV, v3.sx, v3.sy, v3.tu, v3.tv, v3.envU, v3.envV,
+                             tex, mesh.envMap, mesh.shadeTable) ? 1 : 0;
+    case ModeFlatMix:
+      if (mesh.mixTable == nullptr || mesh.shadeTable == nullptr) return 0;
+      return FillFlatMix(v1.sx, v1.sy, v2.sx, v2.sy, v3.sx, v3.sy,
+                         Average(v1.shade, v2.shade, v3.shade), mesh.mixTable,
+                         mesh.shadeTable) ? 1 : 0;
+    case ModeGouraudMix:
+      if (mesh.mixTable == nullptr || mesh.shadeTable == nullptr) return 0;
+      return FillGouraudMix(v1.sx, v1.sy, v1.shade, v2.sx, v2.sy, v2.shade, v3.sx, v3.sy, v3.shade,
+                            mesh.mixTable, mesh.shadeTable) ? 1 : 0;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+int16_t DrawScene(Scene& scene, bool sort) {
+  if (scene.listCount == 0) return -1;
+  FaceRef* list = scene.faceList;
+  const int count = scene.listCount;
+  if (sort) SortFaces(list, 0, count - 1);
+  int drawn = 0;
+  for (int i = 0; i < count; ++i) {
+    const Mesh& mesh = *list[i].mesh;
+    drawn += DrawFace(mesh, mesh.faces[list[i].faceIndex]);
+  }
+  scene.listCount = 0;
+  return static_cast<int16_t>(drawn);
+}
