@@ -8,6 +8,7 @@
 struct Mesh;
 using Object3D = Mesh*;
 struct SpriteBank;
+struct Palette;
 
 struct PartEntry {
   void (*procedure)();
@@ -27,6 +28,7 @@ extern uint8_t GlyphIndex[256];
 
 // Shared for the whole run.
 extern SpriteBank SharedSprites;
+extern Palette SpritePalette;  // the palette stored with the sprite bank
 extern Object3D BallObject;
 
 // How the program ended; decides the exit status.
@@ -53,3 +55,15 @@ extern int16_t FirstPartRow;  // 0 unless the command line asks for a later star
 
 // Checked once per frame by every part: ends the program when Esc is held.
 void TestEscape();
+
+// Program start: every module prepares its tables and defaults, in order;
+// then the random generator is seeded again and GlyphIndex built.
+void PrepareModules();
+// The whole program once the host is set: PrepareModules, StartDemo,
+// RunParts, and on every kind of end ShutdownDemo once. Answers the exit
+// status: 0 after a normal end, Escape or a cancelled set-up, 1 after Fail
+// or FailFile, 2 after a run-time error (its report goes to standard error).
+int RunDemo();
+int ExitStatus(EndKind kind);
+// Steps 11 to 13 of StartDemo: the shared sprite bank and the ball.
+void LoadSharedObjects();

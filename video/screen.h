@@ -24,6 +24,8 @@ extern uint32_t FrameCounter;
 extern uint8_t ClearColour;
 extern bool RetraceWait;
 
+// Program start: every buffer reference at the visible screen, output mode 0.
+void PrepareGraphics();
 bool HasVga();
 bool InitGraphics(uint8_t mode);
 void CloseGraphics();
@@ -39,7 +41,14 @@ uint8_t GetClearColour();
 // The plain output steps, shared with the effect modes.
 void CopyScreenToVideo();  // all 65280 bytes of Screen to VideoMemory
 
+// The plain output routines.
+void OutputWaitOnly();     // mode 0
+void OutputWaitCopy();     // mode 1: wait; copy
+void OutputShowRestore();  // mode 3: VideoMemory := DrawTarget, DrawTarget := BackTarget
+void OutputShowClear();    // mode 7: VideoMemory := Screen, Screen := ClearColour
+
 // The routine ShowFrame runs for each output mode. Modes 0, 1, 3 and 7 are the
-// plain ones of screen.cpp; the effect modes register theirs in effects.cpp.
+// plain ones of screen.cpp; the effect modes are listed in its initializer.
+// An empty entry, and any mode number from 30 up, means "wait; copy".
 using OutputRoutine = void (*)();
 extern OutputRoutine OutputRoutines[OutputModeCount];

@@ -1,0 +1,163 @@
+// The program's top level: module preparation, start-up checks, the part
+// sequencer, the one shutdown path and the fatal-error reporting.
+//
+// The end of the program is a DemoEnd thrown from wherever it is decided
+// (Fail, FailFile, the Escape test, a cancelled sound set-up, a run-time
+// error of the archive reading) and caught by RunDemo, which runs
+// ShutdownDemo once and answers the exit status.
+#include "control/demo.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "control/sound.h"
+#include "control/timer.h"
+#include "data/archive.h"
+#include "data/memory.h"
+#include "engine3d/scene.h"
+#include "engine3d/vecmath.h"
+#include "fills/edges.h"
+#include "points/points.h"
+#include "platform/host.h"
+#include "platform/report.h"
+#include "video/effects.h"
+#include "video/palette.h"
+#include "video/screen.h"
+
+int16_t CurrentPart = 0;
+int16_t FirstPartRow = 0;
+std::string ExitMessage = CreditLine;
+bool StartupComplete = false;
+bool SoundStarted = false;
+uint8_t GlyphIndex[256] = {};
+
+namespace {
+
+constexpr uint32_t MemoryNeeded = 2048000;
+bool shutdownDone = false;
+
+void SetExitMessage(std::string text) {
+  if (text.size() > ExitMessageLimit) text.resize(ExitMessageLimit);
+  ExitMessage = std::move(text);
+}
+
+// Back to the state of a fresh program start, so that one process can run
+// the demo more than once (the tests do).
+void ResetDemoState() {
+  ExitMessage = CreditLine;
+  StartupComplete = false;
+  SoundStarted = false;
+  CurrentPart = 0;
+  shutdownDone = false;
+}
+
+}  // namespace
+
+void Fail(std::string_view message) {
+  SetExitMessage(std::string(message));
+  throw DemoEnd{EndKind::Failure, 0, {}};
+}
+
+void FailFile(std::string_view name) { Fail(std::string("Error in file ") + std::string(name)); }
+
+void EndByEscape() { throw DemoEnd{EndKind::Escape, 0, {}}; }
+
+void RuntimeError(int code, std::string_view report) {
+  throw DemoEnd{EndKind::RuntimeError, code, std::string(report)};
+}
+
+void TestEscape() {
+  if (KeyDown[KeyEscape]) EndByEscape();
+}
+
+void BuildGlyphIndex() {
+  for (int c = 0; c < 256; ++c) GlyphIndex[c] = 0;
+  for (int c = 'A'; c <= 'Z'; ++c) GlyphIndex[c] = static_cast<uint8_t>(4 + (c - 'A'));
+  for (int c = '1'; c <= '3'; ++c) GlyphIndex[c] = static_cast<uint8_t>(30 + (c - '1'));
+}
+
+void PrepareModules() {
+  InitFpu();                          // vector maths
+  SeedRandom(TheHost().ClockSeed());  // the archive module
+  PrepareGraphics();                  // the graphics module: references at the visible screen,
+  InitEffects();                      // the jitter and zoom tables,
+  InitFills();                        // the edge tables of the fills,
+  InitDimTable();                     // the dim table
+  InitEngine3D();                     // the light-map centre
+  InitPointEngine();                  // the sine table
+  SeedRandom(TheHost().ClockSeed());  // the demo module
+  BuildGlyphIndex();
+}
+
+void StartDemo() {
+  StartupComplete = false;
+  if (!OpenArchive(DataPath("TARVE.DAT"))) FailFile("TARVE.DAT");
+  if (FreeMemory() < MemoryNeeded) Fail("Need 2 MB free");
+  // A 386 and a 387 or later: always there on this platform.
+  if (!InitSound(SoundChannels)) throw DemoEnd{EndKind::Cancelled, 0, {}};
+  SoundStarted = true;
+  InstallKeyboard();
+  if (!InitGraphics(3)) Fail("Need a VGA");
+  if (!LoadMusic(DataPath("TARVE.MOD"))) FailFile("TARVE.MOD");
+  if (!PlayMusic()) Fail("Error playing");
+  LoadSharedObjects();
+  InstallTimer();
+  StartupComplete = true;
+}
+
+void RunParts() {
+  for (CurrentPart = FirstPartRow < 0 ? 0 : FirstPartRow; CurrentPart < PartCount; ++CurrentPart) {
+    ReportPartBegin(CurrentPart, TheHost().ClockMicros());
+    PartTable[CurrentPart].procedure();
+    ReportPartEnd(TheHost().ClockMicros(), PartTicks.load());
+  }
+  CurrentPart = PartCount - 1;
+}
+
+void ShutdownDemo() {
+  if (shutdownDone) return;
+  shutdownDone = true;
+  CloseArchive();
+  if (StartupComplete) RemoveTimer();
+  if (SoundStarted) {
+    if (MusicPlaying) StopMusic();
+    CloseSound();
+  }
+  RemoveKeyboard();
+  CloseGraphics();
+  TheHost().WriteText(ExitMessage + "\n");
+}
+
+int ExitStatus(EndKind kind) {
+  switch (kind) {
+    case EndKind::Failure: return 1;
+    case EndKind::RuntimeError: return 2;
+    default: return 0;
+  }
+}
+
+int RunDemo() {
+  ResetDemoState();
+  ReportReset();
+  EndKind kind = EndKind::Normal;
+  std::string runtimeReport;
+  try {
+    PrepareModules();
+    StartDemo();
+    RunParts();
+  } catch (const DemoEnd& end) {
+    kind = end.kind;
+    if (kind == EndKind::RuntimeError)
+      runtimeReport = end.runtimeReport.empty() ? "Runtime error " + std::to_string(end.runtimeCode) : end.runtimeReport;
+  } catch (const std::exception& e) {
+    kind = EndKind::RuntimeError;
+    runtimeReport = std::string("Runtime error: ") + e.what();
+  }
+  ReportPartEnd(TheHost().ClockMicros(), PartTicks.load());
+  ShutdownDemo();
+  if (kind == EndKind::RuntimeError) {
+    std::fprintf(stderr, "%s\n", runtimeReport.c_str());
+    std::fflush(stderr);
+  }
+  return ExitStatus(kind);
+}

@@ -1,0 +1,34 @@
+// What the command line asks a host to do with the frames it shows: PNGs at
+// given times, every shown frame, and an Escape key held from a given time.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct CaptureSettings {
+  std::vector<uint32_t> shotsMs;  // shot-<MS>.png at the first frame at or after MS
+  std::string outDir = ".";       // where the shots go
+  std::string recordDir;          // non-empty: every shown frame as frame-NNNNNN.png
+  int64_t escapeAtMs = -1;        // >= 0: Escape held from that time on
+};
+
+class FrameCapture {
+ public:
+  FrameCapture() = default;
+  explicit FrameCapture(CaptureSettings settings);
+
+  // Called by a host for every frame it shows, at host time nowMicros.
+  void OnPresent(uint64_t nowMicros, const uint8_t* pixels, const uint8_t* palette);
+  // True once the Escape key is to be held.
+  bool EscapeDue(uint64_t nowMicros) const {
+    return settings_.escapeAtMs >= 0 && nowMicros >= static_cast<uint64_t>(settings_.escapeAtMs) * 1000u;
+  }
+  uint32_t FramesRecorded() const { return recorded_; }
+
+ private:
+  CaptureSettings settings_;
+  std::size_t nextShot_ = 0;  // shotsMs is kept sorted
+  uint32_t recorded_ = 0;
+  bool warned_ = false;
+  void Write(const std::string& path, const uint8_t* pixels, const uint8_t* palette);
+};

@@ -1,0 +1,86 @@
+#include "platform/headless_host.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+HeadlessHost::HeadlessHost(HeadlessSettings settings)
+    : settings_(std::move(settings)), capture_(settings_.capture) {}
+
+bool HeadlessHost::OpenDisplay() {
+  displayOpen_ = true;
+  return true;
+}
+
+void HeadlessHost::CloseDisplay() { displayOpen_ = false; }
+
+void HeadlessHost::WaitRefresh() {
+  ++refreshWaits_;
+  Advance((now_ / UnitsPerRefresh + 1) * UnitsPerRefresh - now_);
+}
+
+bool HeadlessHost::RefreshSincePresent() {
+  return !presented_ || now_ / UnitsPerRefresh > lastPresent_ / UnitsPerRefresh;
+}
+
+void HeadlessHost::Present(const uint8_t* pixels, const uint8_t* palette) {
+  std::memcpy(lastPixels_, pixels, sizeof lastPixels_);
+  std::memcpy(lastPalette_, palette, sizeof lastPalette_);
+  lastPresent_ = now_;
+  presented_ = true;
+  ++presents_;
+  capture_.OnPresent(ClockMicros(), pixels, palette);
+}
+
+KeyCallback HeadlessHost::SetKeyHandler(KeyCallback handler) {
+  KeyCallback previous = keys_;
+  keys_ = handler;
+  DeliverEscape();
+  return previous;
+}
+
+void HeadlessHost::PumpEvents() { DeliverEscape(); }
+
+void HeadlessHost::DeliverEscape() {
+  if (keys_ && capture_.EscapeDue(ClockMicros())) keys_(1);
+}
+
+bool HeadlessHost::OpenAudio(AudioCallback callback) {
+  audio_ = callback;
+  return callback != nullptr;
+}
+
+void HeadlessHost::WriteText(const std::string& text) {
+  if (settings_.captureText) {
+    text_ += text;
+  } else {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+  }
+}
+
+// Exactly the frames between the two times: floor(to x 44100) minus
+// floor(from x 44100), with the times in seconds.
+void HeadlessHost::RenderAudio(uint64_t from, uint64_t to) {
+  uint64_t frames = to / UnitsPerAudioFrame - from / UnitsPerAudioFrame;
+  constexpr uint64_t chunk = sizeof audioBuffer_ / sizeof audioBuffer_[0] / 2;
+  while (frames > 0 && audio_) {
+    const int n = static_cast<int>(std::min(frames, chunk));
+    audio_(audioBuffer_, n);
+    frames -= static_cast<uint64_t>(n);
+  }
+}
+
+// Walks from tick boundary to tick boundary: the audio up to a boundary is
+// rendered, then the tick at that boundary runs.
+void HeadlessHost::Advance(uint64_t units) {
+  const uint64_t end = now_ + units;
+  while (now_ < end) {
+    const uint64_t nextTick = (now_ / UnitsPerTick + 1) * UnitsPerTick;
+    const uint64_t stop = std::min(nextTick, end);
+    if (audio_) RenderAudio(now_, stop);
+    now_ = stop;
+    if (stop == nextTick && tick_) tick_();
+  }
+  DeliverEscape();
+}

@@ -1,0 +1,92 @@
+// tarve: the demo. Chooses the host from the command line, finds the data and
+// runs the demo; the exit status is the demo's own (2 for a bad command line).
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "control/demo.h"
+#include "data/memory.h"
+#include "platform/headless_host.h"
+#include "platform/host.h"
+#include "platform/options.h"
+#include "platform/report.h"
+#include "platform/window_host.h"
+
+namespace {
+
+// --data, else the current folder when it holds the archive, else the
+// program's own folder when that does, else the current folder.
+std::string FindDataDirectory(const Options& o) {
+  namespace fs = std::filesystem;
+  if (!o.dataDir.empty()) return o.dataDir;
+  std::error_code ec;
+  if (fs::exists("TARVE.DAT", ec)) return ".";
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec && fs::exists(exe.parent_path() / "TARVE.DAT", ec)) return exe.parent_path().string();
+  return ".";
+}
+
+CaptureSettings CaptureOf(const Options& o) {
+  CaptureSettings c;
+  c.shotsMs = o.shotsMs;
+  c.outDir = o.outDir;
+  c.recordDir = o.recordDir;
+  c.escapeAtMs = o.escapeAtMs;
+  return c;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  std::string error;
+  if (!ParseOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "tarve: %s\n%s", error.c_str(), UsageText().c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(UsageText().c_str(), stdout);
+    return 0;
+  }
+  SetCommandLine(options);
+  SetDataDirectory(FindDataDirectory(options));
+
+  std::unique_ptr<Host> host;
+  if (options.headless) {
+    HeadlessSettings s;
+    s.capture = CaptureOf(options);
+    s.seed = options.seed;
+    host = std::make_unique<HeadlessHost>(s);
+  } else {
+    WindowSettings s;
+    s.capture = CaptureOf(options);
+    s.scale = options.scale;
+    s.fullscreen = options.fullscreen;
+    s.seedGiven = options.seedGiven;
+    s.seed = options.seed;
+    s.screenshotDir = options.outDir;
+    host = MakeWindowHost(s);
+  }
+  SetHost(host.get());
+  SetMemoryBudget(options.memoryGiven ? options.memory : DefaultMemoryBudget);
+  FirstPartRow = static_cast<int16_t>(options.part - 1);
+
+  const int status = RunDemo();
+
+  if (!options.reportFile.empty()) {
+    RunReport r;
+    r.exitText = ExitMessage;
+    r.exitStatus = status;
+    r.virtualMs = host->ClockMicros() / 1000;
+    r.parts = ReportedParts();
+    r.blocksInUse = BlocksInUse();
+    r.bytesInUse = BytesInUse();
+    r.peakBytes = PeakBytesInUse();
+    if (!WriteReport(options.reportFile, r))
+      std::fprintf(stderr, "tarve: cannot write the report %s\n", options.reportFile.c_str());
+  }
+  SetHost(nullptr);
+  host.reset();
+  return status;
+}

@@ -1,0 +1,154 @@
+#include "platform/options.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace {
+
+Options current;
+
+template <class T>
+bool ParseNumber(std::string_view text, T& value, T low, T high) {
+  T v{};
+  const char* end = text.data() + text.size();
+  auto [p, ec] = std::from_chars(text.data(), end, v);
+  if (ec != std::errc() || p != end || text.empty() || v < low || v > high) return false;
+  value = v;
+  return true;
+}
+
+bool ParseShots(std::string_view text, std::vector<uint32_t>& shots) {
+  shots.clear();
+  while (true) {
+    const std::size_t comma = text.find(',');
+    uint32_t ms = 0;
+    if (!ParseNumber<uint32_t>(text.substr(0, comma), ms, 0, 4000000000u)) return false;
+    shots.push_back(ms);
+    if (comma == std::string_view::npos) return true;
+    text.remove_prefix(comma + 1);
+  }
+}
+
+}  // namespace
+
+std::string UsageText() {
+  return "usage: tarve [options]\n"
+         "  (no options)        the demo in a window, with the sound set-up menu\n"
+         "  --headless          no window and no audio device; a virtual clock\n"
+         "  --data DIR          where TARVE.DAT and TARVE.MOD are (default: the current\n"
+         "                      folder, then the program's folder)\n"
+         "  --part N            start at part N (1 to 13)\n"
+         "  --shots MS,MS,...   a PNG of the screen at the first frame at or after each time\n"
+         "  --out DIR           where the shots go (default: the current folder)\n"
+         "  --record DIR        every shown frame as DIR/frame-NNNNNN.png\n"
+         "  --escape-at MS      hold Escape from that time on\n"
+         "  --sound default|none  preselect the sound set-up\n"
+         "  --report FILE       a JSON report of the run\n"
+         "  --scale N           window of 320N x 240N pixels\n"
+         "  --fullscreen        start in full screen (Alt+Enter or F11 toggles)\n"
+         "  --seed N            seed of the random generator (headless default 1)\n"
+         "  --memory BYTES      free memory the demo starts with\n"
+         "  --help              this text\n"
+         "keys: Escape ends the demo, F12 saves a PNG of the frame.\n";
+}
+
+bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& error) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    std::string_view value;
+    bool hasInlineValue = false;
+    if (arg.starts_with("--")) {
+      const std::size_t eq = arg.find('=');
+      if (eq != std::string_view::npos) {
+        value = arg.substr(eq + 1);
+        arg = arg.substr(0, eq);
+        hasInlineValue = true;
+      }
+    }
+    auto needValue = [&](std::string_view& v) {
+      if (hasInlineValue) {
+        v = value;
+        return true;
+      }
+      if (i + 1 >= argc) {
+        error = std::string(arg) + " needs a value";
+        return false;
+      }
+      v = argv[++i];
+      return true;
+    };
+    auto bad = [&](std::string_view v) {
+      error = "bad value for " + std::string(arg) + ": '" + std::string(v) + "'";
+      return false;
+    };
+    auto flag = [&](bool& f) {
+      if (hasInlineValue) {
+        error = std::string(arg) + " takes no value";
+        return false;
+      }
+      f = true;
+      return true;
+    };
+    std::string_view v;
+    if (arg == "--help" || arg == "-h") {
+      if (!flag(o.help)) return false;
+    } else if (arg == "--headless") {
+      if (!flag(o.headless)) return false;
+    } else if (arg == "--fullscreen") {
+      if (!flag(o.fullscreen)) return false;
+    } else if (arg == "--data") {
+      if (!needValue(v)) return false;
+      if (v.empty()) return bad(v);
+      o.dataDir = v;
+    } else if (arg == "--part") {
+      if (!needValue(v)) return false;
+      if (!ParseNumber(v, o.part, 1, 13)) return bad(v);
+    } else if (arg == "--shots") {
+      if (!needValue(v)) return false;
+      if (!ParseShots(v, o.shotsMs)) return bad(v);
+    } else if (arg == "--out") {
+      if (!needValue(v)) return false;
+      if (v.empty()) return bad(v);
+      o.outDir = v;
+    } else if (arg == "--record") {
+      if (!needValue(v)) return false;
+      if (v.empty()) return bad(v);
+      o.recordDir = v;
+    } else if (arg == "--escape-at") {
+      if (!needValue(v)) return false;
+      if (!ParseNumber<int64_t>(v, o.escapeAtMs, 0, int64_t{1} << 40)) return bad(v);
+    } else if (arg == "--sound") {
+      if (!needValue(v)) return false;
+      if (v == "default")
+        o.sound = SoundPreset::Default;
+      else if (v == "none")
+        o.sound = SoundPreset::None;
+      else
+        return bad(v);
+    } else if (arg == "--report") {
+      if (!needValue(v)) return false;
+      if (v.empty()) return bad(v);
+      o.reportFile = v;
+    } else if (arg == "--scale") {
+      if (!needValue(v)) return false;
+      if (!ParseNumber(v, o.scale, 1, 16)) return bad(v);
+    } else if (arg == "--seed") {
+      if (!needValue(v)) return false;
+      if (!ParseNumber<uint32_t>(v, o.seed, 0, 0xFFFFFFFFu)) return bad(v);
+      o.seedGiven = true;
+    } else if (arg == "--memory") {
+      if (!needValue(v)) return false;
+      if (!ParseNumber<uint32_t>(v, o.memory, 0, 0xFFFFFFFFu)) return bad(v);
+      o.memoryGiven = true;
+    } else {
+      error = "unknown option '" + std::string(argv[i]) + "'";
+      return false;
+    }
+  }
+  out = std::move(o);
+  return true;
+}
+
+const Options& CommandLine() { return current; }
+void SetCommandLine(const Options& options) { current = options; }

@@ -1,0 +1,36 @@
+// The command line of the platform layer. The demo itself reads no
+// configuration; these options choose the host and what it records.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class SoundPreset { Ask, Default, None };
+
+struct Options {
+  bool help = false;
+  bool headless = false;
+  std::string dataDir;            // empty: the current folder, then the executable's
+  int part = 1;                   // first part to run, 1..13
+  std::vector<uint32_t> shotsMs;
+  std::string outDir = ".";
+  std::string recordDir;
+  int64_t escapeAtMs = -1;
+  SoundPreset sound = SoundPreset::Ask;
+  std::string reportFile;
+  int scale = 0;                  // 0: fit the desktop
+  bool fullscreen = false;
+  bool seedGiven = false;
+  uint32_t seed = 1;
+  bool memoryGiven = false;
+  uint32_t memory = 0;            // free memory the demo starts with
+};
+
+// False with a message for an unknown or malformed option.
+bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& error);
+std::string UsageText();
+
+// The options of this run, for the modules that honour one (the sound set-up
+// reads the sound preset).
+const Options& CommandLine();
+void SetCommandLine(const Options& options);

@@ -1,0 +1,39 @@
+// The JSON run report (--report FILE): how the run ended, how long it ran in
+// host time, and per part its times, ticks, frames and the wall time spent
+// drawing a frame.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct PartRecord {
+  int row = 0;
+  uint64_t startMs = 0, endMs = 0;  // host time
+  uint32_t ticks = 0;               // PartTicks when it returned (or the run ended)
+  uint32_t frames = 0;              // ShowFrame calls
+  uint64_t frameUsTotal = 0;        // wall time spent drawing, summed over the samples
+  uint32_t frameSamples = 0;
+  uint64_t worstFrameUs = 0;
+  uint64_t MeanFrameUs() const { return frameSamples ? frameUsTotal / frameSamples : 0; }
+};
+
+struct RunReport {
+  std::string exitText;
+  int exitStatus = 0;
+  uint64_t virtualMs = 0;
+  std::vector<PartRecord> parts;
+  uint32_t blocksInUse = 0, bytesInUse = 0, peakBytes = 0;
+};
+
+// Collection during the run.
+void ReportReset();
+void ReportPartBegin(int row, uint64_t nowMicros);
+void ReportPartEnd(uint64_t nowMicros, uint32_t ticks);  // closes the open part, if any
+// ShowFrame's end: counts the frame and starts timing the drawing of the next.
+void ReportFrameShown();
+// A wait begins: the drawing since the last frame was shown has ended.
+void ReportWaitBegins();
+const std::vector<PartRecord>& ReportedParts();
+
+std::string ReportJson(const RunReport& report);
+bool WriteReport(const std::string& path, const RunReport& report);

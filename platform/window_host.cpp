@@ -1,0 +1,402 @@
+#include "platform/window_host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "platform/png_writer.h"
+
+uint8_t PcScanCode(int sdl) {
+  if (sdl >= SDL_SCANCODE_A && sdl <= SDL_SCANCODE_Z) {
+    // Letters in keyboard order: row Q..P from 16, A..L from 30, Z..M from 44.
+    static const uint8_t letters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                        49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+    return letters[sdl - SDL_SCANCODE_A];
+  }
+  if (sdl >= SDL_SCANCODE_1 && sdl <= SDL_SCANCODE_0) return static_cast<uint8_t>(2 + (sdl - SDL_SCANCODE_1));
+  if (sdl >= SDL_SCANCODE_F1 && sdl <= SDL_SCANCODE_F10) return static_cast<uint8_t>(59 + (sdl - SDL_SCANCODE_F1));
+  switch (sdl) {
+    case SDL_SCANCODE_ESCAPE: return 1;
+    case SDL_SCANCODE_MINUS: return 12;
+    case SDL_SCANCODE_EQUALS: return 13;
+    case SDL_SCANCODE_BACKSPACE: return 14;
+    case SDL_SCANCODE_TAB: return 15;
+    case SDL_SCANCODE_LEFTBRACKET: return 26;
+    case SDL_SCANCODE_RIGHTBRACKET: return 27;
+    case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return 28;
+    case SDL_SCANCODE_LCTRL: case SDL_SCANCODE_RCTRL: return 29;
+    case SDL_SCANCODE_SEMICOLON: return 39;
+    case SDL_SCANCODE_APOSTROPHE: return 40;
+    case SDL_SCANCODE_GRAVE: return 41;
+    case SDL_SCANCODE_LSHIFT: return 42;
+    case SDL_SCANCODE_BACKSLASH: return 43;
+    case SDL_SCANCODE_COMMA: return 51;
+    case SDL_SCANCODE_PERIOD: return 52;
+    case SDL_SCANCODE_SLASH: case SDL_SCANCODE_KP_DIVIDE: return 53;
+    case SDL_SCANCODE_RSHIFT: return 54;
+    case SDL_SCANCODE_KP_MULTIPLY: case SDL_SCANCODE_PRINTSCREEN: return 55;
+    case SDL_SCANCODE_LALT: case SDL_SCANCODE_RALT: return 56;
+    case SDL_SCANCODE_SPACE: return 57;
+    case SDL_SCANCODE_CAPSLOCK: return 58;
+    case SDL_SCANCODE_NUMLOCKCLEAR: return 69;
+    case SDL_SCANCODE_SCROLLLOCK: return 70;
+    case SDL_SCANCODE_KP_7: case SDL_SCANCODE_HOME: return 71;
+    case SDL_SCANCODE_KP_8: case SDL_SCANCODE_UP: return 72;
+    case SDL_SCANCODE_KP_9: case SDL_SCANCODE_PAGEUP: return 73;
+    case SDL_SCANCODE_KP_MINUS: return 74;
+    case SDL_SCANCODE_KP_4: case SDL_SCANCODE_LEFT: return 75;
+    case SDL_SCANCODE_KP_5: return 76;
+    case SDL_SCANCODE_KP_6: case SDL_SCANCODE_RIGHT: return 77;
+    case SDL_SCANCODE_KP_PLUS: return 78;
+    case SDL_SCANCODE_KP_1: case SDL_SCANCODE_END: return 79;
+    case SDL_SCANCODE_KP_2: case SDL_SCANCODE_DOWN: return 80;
+    case SDL_SCANCODE_KP_3: case SDL_SCANCODE_PAGEDOWN: return 81;
+    case SDL_SCANCODE_KP_0: case SDL_SCANCODE_INSERT: return 82;
+    case SDL_SCANCODE_KP_PERIOD: case SDL_SCANCODE_DELETE: return 83;
+    case SDL_SCANCODE_NONUSBACKSLASH: return 86;
+    case SDL_SCANCODE_F11: return 87;
+    case SDL_SCANCODE_F12: return 88;
+    default: return 0;
+  }
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class WindowHost final : public Host {
+ public:
+  explicit WindowHost(const WindowSettings& s) : settings_(s), capture_(s.capture), start_(Clock::now()) {}
+  ~WindowHost() override {
+    StopTicks();
+    CloseAudio();
+    CloseDisplay();
+    SDL_Quit();
+  }
+
+  bool OpenDisplay() override;
+  void CloseDisplay() override;
+  void WaitRefresh() override;
+  bool RefreshSincePresent() override { return !presented_ || RefreshIndex() > lastPresentIndex_; }
+  void Present(const uint8_t* pixels, const uint8_t* palette) override;
+  KeyCallback SetKeyHandler(KeyCallback handler) override {
+    KeyCallback previous = keys_;
+    keys_ = handler;
+    return previous;
+  }
+  void PumpEvents() override;
+  uint64_t ClockMicros() override {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start_).count());
+  }
+  void SleepMs(uint32_t ms) override;
+  uint32_t ClockSeed() override {
+    if (settings_.seedGiven) return settings_.seed;
+    return static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
+  }
+  bool OpenAudio(AudioCallback callback) override;
+  void CloseAudio() override;
+  void LockAudio() override {
+    if (audioDevice_) SDL_LockAudioDevice(audioDevice_);
+  }
+  void UnlockAudio() override {
+    if (audioDevice_) SDL_UnlockAudioDevice(audioDevice_);
+  }
+  void StartTicks(TickCallback tick) override;
+  void StopTicks() override;
+  void WriteText(const std::string& text) override {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+  }
+
+ private:
+  WindowSettings settings_;
+  FrameCapture capture_;
+  Clock::time_point start_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* frame_ = nullptr;   // 320x200, the palette applied
+  SDL_Texture* scaled_ = nullptr;  // whole multiple of the frame, then smoothed to the window
+  int scaledFactor_ = 0;
+  bool presented_ = false;
+  int64_t lastPresentIndex_ = 0;
+  bool closeRequested_ = false;
+  KeyCallback keys_ = nullptr;
+  uint8_t lastPixels_[64000] = {};
+  uint8_t lastPalette_[768] = {};
+  SDL_AudioDeviceID audioDevice_ = 0;
+  AudioCallback audio_ = nullptr;
+  std::thread tickThread_;
+  std::atomic<bool> ticking_{false};
+
+  int64_t RefreshIndex() const {
+    const int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start_).count();
+    return ns * RefreshRate / 1000000000;
+  }
+  Clock::time_point RefreshTime(int64_t index) const {
+    return start_ + std::chrono::nanoseconds(index * 1000000000 / RefreshRate);
+  }
+  void Draw();
+  void ToggleFullscreen();
+  void SaveScreenshot();
+  static void AudioTrampoline(void* user, Uint8* stream, int len);
+};
+
+bool WindowHost::OpenDisplay() {
+  if (window_) return true;
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "tarve: cannot open a window (%s); --headless runs without one\n", SDL_GetError());
+    return false;
+  }
+  int scale = settings_.scale;
+  if (scale <= 0) {
+    SDL_Rect usable{0, 0, 1280, 960};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    scale = std::max(1, std::min(usable.w * 9 / 10 / 320, usable.h * 9 / 10 / 240));
+  }
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow("TARVE", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale, 240 * scale, flags);
+  if (window_) {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (renderer_) {
+    frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 320, 200);
+    if (frame_) SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
+  }
+  if (!frame_) {
+    std::fprintf(stderr, "tarve: cannot open a window (%s); --headless runs without one\n", SDL_GetError());
+    CloseDisplay();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, 320, 240);
+  SDL_ShowCursor(SDL_DISABLE);
+  Draw();
+  return true;
+}
+
+void WindowHost::CloseDisplay() {
+  if (scaled_) SDL_DestroyTexture(scaled_);
+  if (frame_) SDL_DestroyTexture(frame_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  const bool wasOpen = window_ != nullptr || renderer_ != nullptr;
+  scaled_ = nullptr;
+  frame_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  scaledFactor_ = 0;
+  if (wasOpen || SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// Puts the last frame into the window: palette applied into the 320x200
+// texture, that enlarged by a whole factor without smoothing, and the result
+// scaled smoothly into the largest 4:3 rectangle of the window.
+void WindowHost::Draw() {
+  if (!renderer_) return;
+  void* texels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(frame_, nullptr, &texels, &pitch) == 0) {
+    uint32_t colours[256];
+    for (int i = 0; i < 256; ++i)
+      colours[i] = 0xFF000000u | uint32_t{Expand6(lastPalette_[3 * i])} << 16 |
+                   uint32_t{Expand6(lastPalette_[3 * i + 1])} << 8 | Expand6(lastPalette_[3 * i + 2]);
+    for (int y = 0; y < 200; ++y) {
+      uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(texels) + y * pitch);
+      const uint8_t* src = lastPixels_ + y * 320;
+      for (int x = 0; x < 320; ++x) row[x] = colours[src[x]];
+    }
+    SDL_UnlockTexture(frame_);
+  }
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  SDL_Rect dest{0, 0, w, h};
+  if (int64_t{w} * 3 > int64_t{h} * 4) {
+    dest.w = h * 4 / 3;
+  } else {
+    dest.h = w * 3 / 4;
+  }
+  dest.x = (w - dest.w) / 2;
+  dest.y = (h - dest.h) / 2;
+  const int factor = std::clamp((dest.h + 199) / 200, 1, 8);
+  if (factor != scaledFactor_ && SDL_RenderTargetSupported(renderer_)) {
+    if (scaled_) SDL_DestroyTexture(scaled_);
+    scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 320 * factor, 200 * factor);
+    if (scaled_) SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
+    scaledFactor_ = factor;
+  }
+  SDL_Texture* shown = frame_;
+  if (scaled_ && SDL_SetRenderTarget(renderer_, scaled_) == 0) {
+    SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    shown = scaled_;
+  }
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, shown, nullptr, &dest);
+  SDL_RenderPresent(renderer_);
+}
+
+void WindowHost::Present(const uint8_t* pixels, const uint8_t* palette) {
+  std::memcpy(lastPixels_, pixels, sizeof lastPixels_);
+  std::memcpy(lastPalette_, palette, sizeof lastPalette_);
+  presented_ = true;
+  lastPresentIndex_ = RefreshIndex();
+  Draw();
+  capture_.OnPresent(ClockMicros(), pixels, palette);
+  PumpEvents();
+}
+
+void WindowHost::WaitRefresh() {
+  PumpEvents();
+  std::this_thread::sleep_until(RefreshTime(RefreshIndex() + 1));
+  PumpEvents();
+}
+
+void WindowHost::SleepMs(uint32_t ms) {
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    PumpEvents();
+    const Clock::time_point now = Clock::now();
+    if (now >= end) break;
+    std::this_thread::sleep_until(std::min(end, now + std::chrono::milliseconds(10)));
+  }
+}
+
+void WindowHost::ToggleFullscreen() {
+  if (!window_) return;
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  Draw();
+}
+
+void WindowHost::SaveScreenshot() {
+  std::error_code ec;
+  std::filesystem::create_directories(settings_.screenshotDir, ec);
+  for (int n = 1; n < 10000; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "tarve-%04d.png", n);
+    const std::filesystem::path path = std::filesystem::path(settings_.screenshotDir) / name;
+    if (std::filesystem::exists(path, ec)) continue;
+    if (WriteIndexedPng(path.string(), lastPixels_, 320, 200, lastPalette_))
+      std::fprintf(stderr, "tarve: saved %s\n", path.string().c_str());
+    else
+      std::fprintf(stderr, "tarve: cannot write %s\n", path.string().c_str());
+    return;
+  }
+}
+
+void WindowHost::PumpEvents() {
+  if (SDL_WasInit(SDL_INIT_VIDEO)) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      switch (e.type) {
+        case SDL_QUIT:
+          closeRequested_ = true;
+          break;
+        case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_CLOSE) closeRequested_ = true;
+          if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Draw();
+          break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+          const SDL_Scancode sc = e.key.keysym.scancode;
+          const bool down = e.type == SDL_KEYDOWN;
+          const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+          if (sc == SDL_SCANCODE_F11 || sc == SDL_SCANCODE_F12 || (sc == SDL_SCANCODE_RETURN && alt)) {
+            if (down && !e.key.repeat) {
+              if (sc == SDL_SCANCODE_F12)
+                SaveScreenshot();
+              else
+                ToggleFullscreen();
+            }
+            break;
+          }
+          if (e.key.repeat) break;
+          const uint8_t code = PcScanCode(sc);
+          if (code && keys_) keys_(static_cast<uint8_t>(down ? code : code + 128));
+          break;
+        }
+        default:
+          break;
+      }
+    }
+  }
+  if (keys_ && (closeRequested_ || capture_.EscapeDue(ClockMicros()))) keys_(1);
+}
+
+void WindowHost::AudioTrampoline(void* user, Uint8* stream, int len) {
+  auto* self = static_cast<WindowHost*>(user);
+  if (self->audio_)
+    self->audio_(reinterpret_cast<int16_t*>(stream), len / 4);
+  else
+    std::memset(stream, 0, static_cast<std::size_t>(len));
+}
+
+bool WindowHost::OpenAudio(AudioCallback callback) {
+  if (audioDevice_ || !callback) return false;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  SDL_AudioSpec want{};
+  want.freq = AudioRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = 1024;
+  want.callback = AudioTrampoline;
+  want.userdata = this;
+  audio_ = callback;
+  audioDevice_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  if (!audioDevice_) {
+    audio_ = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  SDL_PauseAudioDevice(audioDevice_, 0);
+  return true;
+}
+
+void WindowHost::CloseAudio() {
+  if (!audioDevice_) return;
+  SDL_CloseAudioDevice(audioDevice_);
+  audioDevice_ = 0;
+  audio_ = nullptr;
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+// The tick source without audio: a thread that calls the tick at every 10 ms
+// boundary of the host clock (catching up a few ticks after a stall).
+void WindowHost::StartTicks(TickCallback tick) {
+  StopTicks();
+  if (!tick) return;
+  ticking_ = true;
+  tickThread_ = std::thread([this, tick] {
+    const Clock::time_point origin = Clock::now();
+    int64_t done = 0;
+    while (ticking_) {
+      std::this_thread::sleep_until(origin + std::chrono::milliseconds(10 * (done + 1)));
+      const int64_t due = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - origin).count() / 10;
+      if (due - done > 10) done = due - 10;
+      while (done < due && ticking_) {
+        tick();
+        ++done;
+      }
+    }
+  });
+}
+
+void WindowHost::StopTicks() {
+  ticking_ = false;
+  if (tickThread_.joinable()) tickThread_.join();
+}
+
+}  // namespace
+
+std::unique_ptr<Host> MakeWindowHost(const WindowSettings& settings) {
+  return std::make_unique<WindowHost>(settings);
+}
