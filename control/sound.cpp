@@ -1,52 +1,169 @@
-// No-sound stand-in of the sound system: the tick runs from the host's tick
-// source, the music is silent and the effect channel does nothing.
+// The sound system: the set-up, the module on the first channels, the sound
+// effect on the last one and the timer tick that runs while the music plays.
+//
+// With an audio device the host pulls the sound through RenderSound (on its
+// audio thread, or inside the virtual clock's waits in the headless host) and
+// every AudioRate / TickRate frames rendered make one tick, so the part clock
+// keeps step with the music that is heard. Without one the host's tick source
+// drives the same rendering into a scratch buffer: the module still plays,
+// silently, and its cues come at the same times.
 #include "control/sound.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "control/mixer.h"
+#include "control/setup_menu.h"
+#include "control/sound_music.h"
 #include "control/timer.h"
 #include "platform/host.h"
 
 bool MusicPlaying = false;
 
 namespace {
-bool ticking = false;
 
-void Tick() { TimerHandler(); }
+constexpr int FramesPerTick = AudioRate / TickRate;
 
-void StopTicking() {
-  if (ticking) {
-    TheHost().StopTicks();
-    ticking = false;
+struct SoundState {
+  std::mutex lock;  // the rendering against the main thread's changes
+  ModulePlayer player;
+  EffectMixer mixer{AudioRate};
+  int channels = SoundChannels;
+  int framesToTick = FramesPerTick;
+  bool started = false;
+  bool audioOpen = false;
+  bool ticking = false;
+};
+
+SoundState& State() {
+  static SoundState* state = new SoundState;  // outlives every static destructor
+  return *state;
+}
+
+int EffectChannel() { return State().channels - 1; }
+
+// Renders frames of music and effect and runs the timer at every tick's end.
+void RenderSound(int16_t* stereo, int frames) {
+  SoundState& s = State();
+  while (frames > 0) {
+    const int n = std::min(frames, s.framesToTick);
+    {
+      std::lock_guard<std::mutex> guard(s.lock);
+      s.player.Render(stereo, n);
+      s.mixer.Mix(stereo, n);
+    }
+    stereo += 2 * n;
+    frames -= n;
+    s.framesToTick -= n;
+    if (s.framesToTick == 0) {
+      s.framesToTick = FramesPerTick;
+      TimerHandler();
+    }
   }
 }
+
+// Without an audio device: one tick of sound, rendered and not heard.
+void SilentTick() {
+  static int16_t scratch[2 * FramesPerTick];
+  RenderSound(scratch, State().framesToTick);
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path, bool& ok) {
+  std::ifstream f(path, std::ios::binary);
+  ok = static_cast<bool>(f);
+  if (!ok) return {};
+  std::vector<uint8_t> data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  ok = !f.bad();
+  return data;
+}
+
 }  // namespace
 
-bool InitSound(int /*channels*/) {
-  if (!ticking) {
-    TheHost().StartTicks(Tick);
-    ticking = true;
+bool InitSound(int channels) {
+  SoundState& s = State();
+  if (s.started) return true;
+  const SoundChoice choice = ChooseSoundOutput();
+  if (choice == SoundChoice::Cancel) return false;
+
+  s.channels = std::clamp(channels, 1, SoundChannels);
+  s.framesToTick = FramesPerTick;
+  s.audioOpen = false;
+  if (choice == SoundChoice::Device) {
+    s.audioOpen = TheHost().OpenAudio(RenderSound);
+    if (!s.audioOpen)
+      std::fprintf(stderr, "TARVE: the audio device could not be opened; running without sound\n");
   }
+  if (!s.audioOpen) {
+    TheHost().StartTicks(SilentTick);
+    s.ticking = true;
+  }
+  s.started = true;
   return true;
 }
 
-bool LoadMusic(std::string_view /*fileName*/) { return true; }
+bool LoadMusic(std::string_view fileName) {
+  const std::string name(fileName);
+  const std::string path = name.find('/') == std::string::npos ? DataPath(name) : name;
+  bool ok = false;
+  std::vector<uint8_t> image = ReadWholeFile(path, ok);
+  if (!ok || image.empty()) return false;
+  SoundState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  return s.player.Load(std::move(image), EffectChannel());
+}
 
 bool PlayMusic() {
-  MusicPlaying = true;
-  return true;
+  SoundState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.player.Start(AudioRate);
+  MusicPlaying = s.player.Active();
+  return MusicPlaying;
 }
 
-int16_t GetMusicSync(int /*channel*/) { return -1; }
+int16_t GetMusicSync(int channel) { return State().player.Cue(channel); }
 
 void StopMusic() {
+  SoundState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.player.Release();
   MusicPlaying = false;
-  StopTicking();
 }
 
 void CloseSound() {
+  SoundState& s = State();
+  // The host stops calling us before anything is released: no sound thread
+  // or tick outlives this.
+  if (s.audioOpen) TheHost().CloseAudio();
+  if (s.ticking) TheHost().StopTicks();
+  s.audioOpen = false;
+  s.ticking = false;
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.mixer.FreeAll();
+  s.player.Release();
   MusicPlaying = false;
-  StopTicking();
+  s.started = false;
 }
 
-uint16_t AddEffectSample(const uint8_t* /*data*/, uint32_t /*length*/) { return 0; }
-void PlayEffectSample(uint16_t, int16_t, uint8_t, int8_t, uint32_t) {}
-void FreeEffectSample(uint16_t) {}
+uint16_t AddEffectSample(const uint8_t* data, uint32_t length) {
+  SoundState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  return s.mixer.Add(data, length);
+}
+
+void PlayEffectSample(uint16_t instrument, int16_t channel, uint8_t volume, int8_t panning, uint32_t rate) {
+  if (channel != EffectChannel()) return;  // the others belong to the module
+  SoundState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.mixer.Play(instrument, volume, panning, rate);
+}
+
+void FreeEffectSample(uint16_t instrument) {
+  SoundState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.mixer.Free(instrument);
+}

@@ -1,0 +1,49 @@
+// The sound effect mixer: 8-bit unsigned mono samples played at their own
+// rate on the effect channel, mixed on top of the music at the output rate.
+// Not locked: the caller keeps the audio thread out while it changes things.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+constexpr int MixerSampleSlots = 32;
+constexpr uint8_t MixerSampleVolume = 64;
+constexpr int MixerPanLeft = -64;
+constexpr int MixerPanRight = 64;
+
+class EffectMixer {
+ public:
+  explicit EffectMixer(uint32_t outputRate) : outputRate_(outputRate) {}
+
+  // Copies the data; answers a handle (1..MixerSampleSlots), or 0 when every
+  // slot is taken. A sample of length 0 gets a handle and plays nothing.
+  uint16_t Add(const uint8_t* data, uint32_t length);
+  // Stops the channel when it plays this sample.
+  void Free(uint16_t handle);
+  void FreeAll();
+  bool Holds(uint16_t handle) const;
+
+  // Starts the sample from its beginning, replacing what the channel plays.
+  // volume 0..64 (more is taken as 64), panning -64 (left) .. 64 (right)
+  // (beyond is taken as the nearest end), rate in samples per second; an
+  // unknown handle or a rate of 0 stops the channel.
+  void Play(uint16_t handle, uint8_t volume, int8_t panning, uint32_t rate);
+  void Stop() { playing_ = 0; }
+  bool Playing() const { return playing_ != 0; }
+
+  // Adds the channel into interleaved stereo 16-bit frames, saturating.
+  void Mix(int16_t* stereo, int frames);
+
+ private:
+  struct Slot {
+    std::unique_ptr<int8_t[]> data;  // signed, centred on 0
+    uint32_t length = 0;
+    bool used = false;
+  };
+  uint32_t outputRate_;
+  Slot slots_[MixerSampleSlots];
+  uint16_t playing_ = 0;   // handle, 0 when silent
+  uint64_t position_ = 0;  // 32.32 sample position
+  uint64_t step_ = 0;      // 32.32 samples per output frame
+  int32_t gainLeft_ = 0;   // (64 - panning) * volume
+  int32_t gainRight_ = 0;  // (64 + panning) * volume
+};

@@ -1,0 +1,139 @@
+// The sound set-up menu in the terminal (see setup_menu.h).
+#include "control/setup_menu.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace {
+
+SoundSetup preselection = SoundSetup::Ask;
+
+constexpr int EscapeWaitMs = 60;  // an Escape alone, or the start of an arrow key's sequence
+
+struct Entry {
+  const char* text;
+  SoundChoice choice;
+};
+constexpr Entry Entries[] = {
+    {"Default audio device (44100 Hz, stereo, 16-bit)", SoundChoice::Device},
+    {"No sound", SoundChoice::None},
+};
+constexpr int EntryCount = sizeof Entries / sizeof Entries[0];
+constexpr int MenuLines = EntryCount + 3;  // title, entries, blank, help
+
+enum class Key { None, Up, Down, Enter, Cancel, Digit };
+
+void Write(int fd, const std::string& s) {
+  std::size_t done = 0;
+  while (done < s.size()) {
+    const ssize_t n = write(fd, s.data() + done, s.size() - done);
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+// One byte, waiting at most timeoutMs (-1: for ever); false on timeout or end of input.
+bool ReadByte(int fd, unsigned char& c, int timeoutMs) {
+  pollfd p{fd, POLLIN, 0};
+  if (poll(&p, 1, timeoutMs) <= 0) return false;
+  return read(fd, &c, 1) == 1;
+}
+
+Key ReadKey(int fd, int& digit) {
+  unsigned char c;
+  if (!ReadByte(fd, c, -1)) return Key::Cancel;  // end of input
+  if (c == '\r' || c == '\n') return Key::Enter;
+  if (c == 'q' || c == 'Q' || c == 3) return Key::Cancel;
+  if (c == 'k' || c == 'K') return Key::Up;
+  if (c == 'j' || c == 'J') return Key::Down;
+  if (c >= '1' && c < '1' + EntryCount) {
+    digit = c - '1';
+    return Key::Digit;
+  }
+  if (c != 0x1B) return Key::None;
+  unsigned char next;
+  if (!ReadByte(fd, next, EscapeWaitMs)) return Key::Cancel;  // Escape alone
+  if (next != '[' && next != 'O') return Key::None;
+  // A control sequence: parameters, then one final byte.
+  unsigned char final = 0;
+  do {
+    if (!ReadByte(fd, final, EscapeWaitMs)) return Key::None;
+  } while (final >= 0x20 && final < 0x40);
+  if (final == 'A') return Key::Up;
+  if (final == 'B') return Key::Down;
+  return Key::None;
+}
+
+std::string MenuText(int selected, bool terminal) {
+  std::string s = "TARVE sound set-up\r\n";
+  for (int i = 0; i < EntryCount; i++) {
+    s += i == selected ? "  > " : "    ";
+    s += std::to_string(i + 1) + ". " + Entries[i].text;
+    if (terminal) s += "\x1b[K";
+    s += "\r\n";
+  }
+  s += "\r\nUp/Down or 1-" + std::to_string(EntryCount) + " choose, Enter starts, Esc or q cancels\r\n";
+  return s;
+}
+
+}  // namespace
+
+void PreselectSound(SoundSetup setup) { preselection = setup; }
+SoundSetup SoundPreselection() { return preselection; }
+
+SoundChoice RunSoundMenu(int inFd, int outFd) {
+  const bool terminal = isatty(outFd) == 1;
+  termios saved{};
+  const bool raw = isatty(inFd) == 1 && tcgetattr(inFd, &saved) == 0;
+  if (raw) {
+    termios t = saved;
+    t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON);
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    tcsetattr(inFd, TCSAFLUSH, &t);
+  }
+
+  int selected = 0;
+  Write(outFd, MenuText(selected, terminal));
+  SoundChoice result = SoundChoice::Cancel;
+  for (;;) {
+    int digit = 0;
+    const Key key = ReadKey(inFd, digit);
+    if (key == Key::Cancel) break;
+    if (key == Key::Enter) {
+      result = Entries[selected].choice;
+      break;
+    }
+    const int before = selected;
+    if (key == Key::Up && selected > 0) selected--;
+    if (key == Key::Down && selected + 1 < EntryCount) selected++;
+    if (key == Key::Digit) selected = digit;
+    if (selected != before && terminal)
+      Write(outFd, "\x1b[" + std::to_string(MenuLines) + "A\r" + MenuText(selected, terminal));
+  }
+
+  // Leave the terminal as it was: the menu erased, the settings back.
+  if (terminal) Write(outFd, "\x1b[" + std::to_string(MenuLines) + "A\r\x1b[J");
+  if (raw) tcsetattr(inFd, TCSAFLUSH, &saved);
+  return result;
+}
+
+SoundChoice ChooseSoundOutput() {
+  switch (preselection) {
+    case SoundSetup::Device: return SoundChoice::Device;
+    case SoundSetup::None: return SoundChoice::None;
+    case SoundSetup::Ask: break;
+  }
+  if (isatty(STDIN_FILENO) != 1) return SoundChoice::Device;
+  // Drawn where the user looks, even when standard error goes to a file.
+  if (isatty(STDERR_FILENO) == 1) return RunSoundMenu(STDIN_FILENO, STDERR_FILENO);
+  const int tty = open("/dev/tty", O_WRONLY | O_CLOEXEC);
+  const SoundChoice choice = RunSoundMenu(STDIN_FILENO, tty >= 0 ? tty : STDERR_FILENO);
+  if (tty >= 0) close(tty);
+  return choice;
+}

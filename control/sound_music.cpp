@@ -1,0 +1,140 @@
+// Module playback with libxmp (see sound_music.h).
+#include "control/sound_music.h"
+
+#include <xmp.h>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace {
+xmp_context Context(void* c) { return static_cast<xmp_context>(c); }
+}  // namespace
+
+ModulePlayer::~ModulePlayer() { Release(); }
+
+bool ModulePlayer::Load(std::vector<uint8_t> image, int maxChannels) {
+  Release();
+  // Our reader keeps the cues; the player gets the module without them, so
+  // that no effect-8 command can change what is heard.
+  ModuleLayout layout;
+  if (ParseModuleLayout(image.data(), image.size(), layout)) {
+    if (layout.channels > maxChannels) return false;
+    cues_.Parse(image.data(), image.size());
+    RemoveCueCommands(image.data(), image.size(), layout);
+  }
+  xmp_context c = xmp_create_context();
+  if (c == nullptr) return false;
+  if (xmp_load_module_from_memory(c, image.data(), static_cast<long>(image.size())) != 0) {
+    xmp_free_context(c);
+    cues_.Clear();
+    return false;
+  }
+  xmp_module_info info;
+  xmp_get_module_info(c, &info);
+  if (info.mod == nullptr || info.mod->chn < 1 || info.mod->chn > maxChannels) {
+    xmp_release_module(c);
+    xmp_free_context(c);
+    cues_.Clear();
+    return false;
+  }
+  context_ = c;
+  channels_ = info.mod->chn;
+  return true;
+}
+
+bool ModulePlayer::Start(int rate) {
+  if (context_ == nullptr || started_) return started_;
+  if (xmp_start_player(Context(context_), rate, 0) != 0) return false;
+  started_ = true;
+  ended_ = false;
+  pending_ = nullptr;
+  pendingFrames_ = 0;
+  lastLoopCount_ = 0;
+  lastPosition_ = -1;
+  lastRow_ = -1;
+  return true;
+}
+
+void ModulePlayer::End() {
+  ended_ = true;
+  pending_ = nullptr;
+  pendingFrames_ = 0;
+  playing_.store(-1);
+}
+
+// Plays the next tick of the module. When the player comes round to where
+// it has been before, the song loops if the row just played jumps back in
+// the order list; a song that runs off the end of its order list has ended.
+void ModulePlayer::NextFrame() {
+  xmp_context c = Context(context_);
+  if (xmp_play_frame(c) != 0) {
+    End();
+    return;
+  }
+  xmp_frame_info fi;
+  xmp_get_frame_info(c, &fi);
+  if (fi.loop_count > lastLoopCount_) {
+    lastLoopCount_ = fi.loop_count;
+    if (cues_.Valid() && !cues_.JumpsBack(lastPosition_, lastRow_)) {
+      End();
+      return;
+    }
+  }
+  if (fi.buffer_size < 4 || fi.buffer == nullptr) {
+    End();
+    return;
+  }
+  pending_ = static_cast<const int16_t*>(fi.buffer);
+  pendingFrames_ = fi.buffer_size / 4;
+  lastPosition_ = fi.pos;
+  lastRow_ = fi.row;
+  playing_.store(fi.pos * 256 + fi.row);
+}
+
+void ModulePlayer::Render(int16_t* stereo, int frames) {
+  while (frames > 0) {
+    if (started_ && !ended_ && pendingFrames_ == 0) NextFrame();
+    if (!started_ || ended_) {
+      std::memset(stereo, 0, static_cast<std::size_t>(frames) * 4);
+      return;
+    }
+    const int n = std::min(frames, pendingFrames_);
+    std::memcpy(stereo, pending_, static_cast<std::size_t>(n) * 4);
+    pending_ += 2 * n;
+    pendingFrames_ -= n;
+    stereo += 2 * n;
+    frames -= n;
+  }
+}
+
+int ModulePlayer::Position() const {
+  const int32_t v = playing_.load();
+  return v < 0 ? -1 : v / 256;
+}
+
+int ModulePlayer::Row() const {
+  const int32_t v = playing_.load();
+  return v < 0 ? -1 : v % 256;
+}
+
+int16_t ModulePlayer::Cue(int channel) const {
+  const int32_t v = playing_.load();
+  if (v < 0) return -1;
+  return cues_.Cue(v / 256, v % 256, channel);
+}
+
+void ModulePlayer::Release() {
+  if (context_ != nullptr) {
+    xmp_context c = Context(context_);
+    if (started_) xmp_end_player(c);
+    xmp_release_module(c);
+    xmp_free_context(c);
+  }
+  context_ = nullptr;
+  channels_ = 0;
+  cues_.Clear();
+  started_ = false;
+  End();
+  ended_ = false;
+}
