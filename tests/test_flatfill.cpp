@@ -1,0 +1,224 @@
+// The triangle frame shared by every fill (set-up tests, edge tables, row
+// limits) and the two flat fills.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fills/edges.h"
+#include "fills/flat.h"
+#include "fills/gouraud.h"
+#include "fills/textured.h"
+#include "support/fill_canvas.h"
+
+namespace {
+
+struct Tri {
+  int16_t x1, y1, x2, y2, x3, y3;
+};
+
+// Rows listed as first..last column, from the first row on.
+struct FlatCase {
+  const char* name;
+  Tri t;
+  int firstRow;
+  std::vector<std::array<int, 2>> rows;
+};
+
+TEST(FlatFill, RowsOfListedTriangles) {
+  const FlatCase cases[] = {
+      {"horizontal edge walked last wins row 0", {0, 0, 0, 10, 10, 0}, 0,
+       {{10, 10}, {0, 9}, {0, 8}, {0, 7}, {0, 6}, {0, 5}, {0, 5}, {0, 4}, {0, 3}, {0, 2}, {0, 1}}},
+      {"clockwise triangle draws nothing", {0, 0, 10, 0, 0, 10}, 0, {}},
+      {"apex up, flat bottom", {10, 0, 0, 10, 20, 10}, 0,
+       {{10, 10}, {9, 11}, {8, 12}, {7, 13}, {6, 14}, {5, 15}, {5, 15}, {4, 16}, {3, 17}, {2, 18}, {0, 19}}},
+      {"small triangle", {5, 2, 2, 8, 9, 8}, 2,
+       {{5, 5}, {5, 6}, {4, 6}, {4, 7}, {3, 7}, {3, 8}, {2, 8}}},
+  };
+  for (const FlatCase& c : cases) {
+    FillCanvas canvas;
+    EXPECT_TRUE(FillFlat(c.t.x1, c.t.y1, c.t.x2, c.t.y2, c.t.x3, c.t.y3, 1)) << c.name;
+    std::vector<RowRun> runs;
+    for (size_t i = 0; i < c.rows.size(); ++i)
+      runs.push_back({c.firstRow + static_cast<int>(i), c.rows[i][0], c.rows[i][1],
+                      std::vector<int>(c.rows[i][1] - c.rows[i][0] + 1, 1)});
+    EXPECT_EQ(CompareRuns(canvas, runs), "") << c.name;
+  }
+}
+
+TEST(FlatFill, RejectsTrianglesOutsideTheWindow) {
+  const struct {
+    const char* name;
+    Tri t;
+  } cases[] = {
+      {"top on the last row", {0, 199, 10, 199, 5, 199}},
+      {"below the screen", {0, 200, 0, 210, 10, 205}},
+      {"above the screen", {0, -10, 0, -1, 10, -5}},
+      {"right of column 319", {320, 0, 320, 10, 340, 0}},
+      {"left of column 0", {-10, 0, -1, 10, -20, 5}},
+  };
+  for (const auto& c : cases) {
+    FillCanvas canvas;
+    EXPECT_FALSE(FillFlat(c.t.x1, c.t.y1, c.t.x2, c.t.y2, c.t.x3, c.t.y3, 1)) << c.name;
+    EXPECT_EQ(canvas.changed(), 0) << c.name;
+  }
+}
+
+// The walker of the flat fills: 16.16 x from the value plus one half, the
+// step divided by the number of rows, the integer part taken by floor, and
+// the product of the step kept to 32 bits.
+TEST(EdgeWalker, RowValuesAndDirection) {
+  const struct {
+    const char* name;
+    int16_t xa, ya, xb, yb;
+    bool end;  // written to SpanEnd
+    int firstRow;
+    std::vector<int> xs;
+  } cases[] = {
+      {"down edge falls short of its end", 0, 0, 10, 4, false, 0, {0, 2, 4, 6, 8}},
+      {"up edge is walked from its lower y", 10, 4, 0, 0, true, 0, {0, 2, 4, 6, 8}},
+      {"floor of negative positions", 0, 0, -1, 2, false, 0, {0, 0, -1}},
+      {"horizontal edge is a down edge", 3, 7, 9, 7, false, 7, {3}},
+      {"32-bit product of the step wraps", -32768, 0, 32767, 1, false, 0, {-32768, -32768}},
+  };
+  for (const auto& c : cases) {
+    FillCanvas canvas;
+    for (int i = 0; i < SpanRows; ++i) SpanStart.x[i] = SpanEnd.x[i] = 12345;
+    EdgeX(c.xa, c.ya, c.xb, c.yb);
+    const EdgeTable& written = c.end ? SpanEnd : SpanStart;
+    const EdgeTable& other = c.end ? SpanStart : SpanEnd;
+    for (int y = SpanFirstRow; y <= SpanLastRow; ++y) {
+      const int k = y - c.firstRow;
+      const int want = k >= 0 && k < static_cast<int>(c.xs.size()) ? c.xs[k] : 12345;
+      EXPECT_EQ(written.x[SpanIndex(y)], want) << c.name << " row " << y;
+      EXPECT_EQ(other.x[SpanIndex(y)], 12345) << c.name << " row " << y;
+    }
+  }
+}
+
+TEST(EdgeWalker, RowsLimitedToTheTables) {
+  const struct {
+    int16_t ya, yb;
+    int first, last;  // rows written (first > last: none)
+  } cases[] = {
+      {-1000, 1000, -447, 447}, {1000, -1000, -447, 447}, {-30000, 5, -447, 5},
+      {-500, -460, 1, 0},       {448, 448, 1, 0},         {-448, -448, 1, 0},
+      {447, 30000, 447, 447},
+  };
+  for (const auto& c : cases) {
+    for (int i = 0; i < SpanRows; ++i) SpanStart.x[i] = SpanEnd.x[i] = 12345;
+    EdgeX(0, c.ya, 10, c.yb);
+    const EdgeTable& t = c.ya > c.yb ? SpanEnd : SpanStart;
+    for (int y = SpanFirstRow; y <= SpanLastRow; ++y) {
+      const bool written = y >= c.first && y <= c.last;
+      EXPECT_EQ(t.x[SpanIndex(y)] != 12345, written) << c.ya << ".." << c.yb << " row " << y;
+    }
+  }
+}
+
+TEST(FlatFill, FarVerticesStayInsideTheBuffers) {
+  const Tri cases[] = {
+      {0, -30000, -200, 150, 300, 150}, {160, -1000, 0, 30000, 319, 100},
+      {-32768, 0, 32767, 199, 0, 199},  {-32768, -32768, -32768, 32767, 32767, 0},
+      {32767, 32767, -32768, 100, 100, -32768},
+  };
+  for (const Tri& t : cases) {
+    FillCanvas canvas;
+    for (int i = 0; i < SpanRows; ++i) SpanStart.x[i] = SpanEnd.x[i] = 12345;
+    FillFlat(t.x1, t.y1, t.x2, t.y2, t.x3, t.y3, 1);
+    EXPECT_EQ(SpanStart.x[SpanIndex(-448)], 12345);
+    EXPECT_EQ(SpanEnd.x[SpanIndex(448)], 12345);
+    EXPECT_EQ(SpanStart.x[SpanIndex(448)], 12345);
+    EXPECT_EQ(SpanEnd.x[SpanIndex(-448)], 12345);
+    for (uint32_t i = VisibleBytes; i < FullBufferSize; ++i)
+      ASSERT_EQ(canvas.pixels[i], FillCanvas::Blank) << "spare row written";
+  }
+}
+
+TEST(FlatFill, MixLooksUpScreenThenShade) {
+  std::vector<uint8_t> mix(65536), shade(65536);
+  for (int r = 0; r < 256; ++r)
+    for (int c = 0; c < 256; ++c) {
+      mix[r * 256 + c] = static_cast<uint8_t>(r * 7 + c * 3 + 1);
+      shade[r * 256 + c] = static_cast<uint8_t>((r * 11 + c) ^ 0x5A);
+    }
+  const Tri t = {10, 0, 0, 30, 40, 25};
+  FillCanvas coverage;
+  ASSERT_TRUE(FillFlat(t.x1, t.y1, t.x2, t.y2, t.x3, t.y3, 1));
+  std::vector<uint8_t> mask = coverage.pixels;
+
+  FillCanvas canvas;
+  for (uint32_t i = 0; i < FullBufferSize; ++i) canvas.pixels[i] = static_cast<uint8_t>(i * 13 + i / 320);
+  const std::vector<uint8_t> before = canvas.pixels;
+  const int s = 77;
+  ASSERT_TRUE(FillFlatMix(t.x1, t.y1, t.x2, t.y2, t.x3, t.y3, s, mix.data(), shade.data()));
+  int mixed = 0;
+  for (uint32_t i = 0; i < FullBufferSize; ++i) {
+    const uint8_t want = mask[i] == 1 ? shade[mix[before[i] * 256 + s] * 256 + s] : before[i];
+    ASSERT_EQ(canvas.pixels[i], want) << "pixel " << i % 320 << "," << i / 320;
+    mixed += mask[i] == 1;
+  }
+  EXPECT_GT(mixed, 500);
+}
+
+// The set-up and row tests that differ between the eight fills.
+TEST(EveryFill, BoundsTests) {
+  std::vector<uint8_t> table(65536);
+  for (int i = 0; i < 65536; ++i) table[i] = static_cast<uint8_t>(i >> 8);  // row c holds c
+  const uint8_t* tb = table.data();
+  using Fill = std::function<bool(const Tri&)>;
+  const struct {
+    const char* name;
+    Fill fill;
+    bool lastRowDrawn, lastColumnDrawn;
+  } fills[] = {
+      {"FillFlat", [](const Tri& t) { return FillFlat(t.x1, t.y1, t.x2, t.y2, t.x3, t.y3, 1); }, false, false},
+      {"FillFlatMix", [tb](const Tri& t) { return FillFlatMix(t.x1, t.y1, t.x2, t.y2, t.x3, t.y3, 1, tb, tb); },
+       false, false},
+      {"FillGouraud",
+       [](const Tri& t) { return FillGouraud(t.x1, t.y1, 1, t.x2, t.y2, 1, t.x3, t.y3, 1); }, true, true},
+      {"FillGouraudMix",
+       [tb](const Tri& t) { return FillGouraudMix(t.x1, t.y1, 1, t.x2, t.y2, 1, t.x3, t.y3, 1, tb, tb); },
+       false, false},
+      {"FillTextured",
+       [tb](const Tri& t) { return FillTextured(t.x1, t.y1, 0, 0, t.x2, t.y2, 0, 0, t.x3, t.y3, 0, 0, tb); },
+       false, true},
+      {"FillTexturedShaded",
+       [tb](const Tri& t) {
+         return FillTexturedShaded(t.x1, t.y1, 0, 0, t.x2, t.y2, 0, 0, t.x3, t.y3, 0, 0, 1, tb, tb);
+       },
+       true, true},
+      {"FillTexturedGouraud",
+       [tb](const Tri& t) {
+         return FillTexturedGouraud(t.x1, t.y1, 0, 0, 1, t.x2, t.y2, 0, 0, 1, t.x3, t.y3, 0, 0, 1, tb, tb);
+       },
+       true, true},
+      {"FillTexturedEnv",
+       [tb](const Tri& t) {
+         return FillTexturedEnv(t.x1, t.y1, 0, 0, 0, 0, t.x2, t.y2, 0, 0, 0, 0, t.x3, t.y3, 0, 0, 0, 0, tb, tb,
+                                tb);
+       },
+       false, true},
+  };
+  for (const auto& f : fills) {
+    {
+      FillCanvas canvas;
+      EXPECT_EQ(f.fill({0, 199, 10, 199, 5, 199}), f.lastRowDrawn) << f.name << ": top on row 199";
+      EXPECT_TRUE(f.fill({0, 198, 0, 205, 10, 205})) << f.name << ": top on row 198";
+      EXPECT_FALSE(f.fill({0, 200, 0, 205, 10, 205})) << f.name << ": below the window";
+      EXPECT_FALSE(f.fill({320, 0, 320, 5, 330, 0})) << f.name << ": right of the window";
+      EXPECT_FALSE(f.fill({-1, 0, -1, 5, -9, 0})) << f.name << ": left of the window";
+    }
+    // Every row of this triangle starts on the last column.
+    FillCanvas canvas;
+    EXPECT_TRUE(f.fill({319, 0, 319, 10, 325, 0})) << f.name;
+    std::vector<RowRun> column;
+    if (f.lastColumnDrawn)
+      for (int y = 0; y <= 10; ++y) column.push_back({y, 319, 319});
+    EXPECT_EQ(CompareRuns(canvas, column), "") << f.name << ": span starting on column 319";
+  }
+}
+
+}  // namespace
