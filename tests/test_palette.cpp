@@ -2,6 +2,8 @@
 // colour and both dim tables.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "data/archive.h"
 #include "data/memory.h"
 #include "support/archive_fixture.h"
@@ -17,8 +19,9 @@ Palette Ramp() {
 }
 
 std::vector<uint8_t> PaletteFile(const char* magic, const Palette& p) {
-  std::vector<uint8_t> v(magic, magic + 3);
-  v.insert(v.end(), p.bytes, p.bytes + 768);
+  std::vector<uint8_t> v(771);
+  std::memcpy(v.data(), magic, 3);
+  std::memcpy(v.data() + 3, p.bytes, 768);
   return v;
 }
 
