@@ -1,0 +1,36 @@
+// What a host records of the show besides single frames: the sound as a
+// wave file (DIR/audio.wav beside the recorded frames, or a file of its own)
+// and a video of picture and sound. Both start at the host's time 0, so the
+// sound lines up with the frames.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/video_pipe.h"
+#include "platform/wav_writer.h"
+
+struct RecordingSettings {
+  std::string recordDir;  // non-empty: DIR/audio.wav
+  std::string wavFile;    // non-empty: the sound alone
+  std::string videoFile;  // non-empty: a video through ffmpeg
+};
+
+class AvRecorder {
+ public:
+  // False with a message when an output cannot be made.
+  bool Open(const RecordingSettings& settings, std::string& error);
+  bool Active() const { return recordWav_.IsOpen() || wav_.IsOpen() || video_.IsOpen(); }
+  bool WantsPictures() const { return video_.IsOpen(); }
+  // Every frame of sound from time 0 on (silence when there is no sound).
+  void Audio(const int16_t* stereo, int frames);
+  // What the screen shows during one display refresh, once per refresh.
+  void Refresh(const uint8_t* pixels, const uint8_t* palette);
+  // Finishes every output; false with a message when one failed.
+  bool Close(std::string& error);
+
+ private:
+  WavWriter recordWav_;
+  WavWriter wav_;
+  VideoPipe video_;
+  std::string recordPath_, wavPath_;
+};

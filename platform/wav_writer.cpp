@@ -1,0 +1,69 @@
+// The wave file writer (see wav_writer.h).
+#include "platform/wav_writer.h"
+
+#include <algorithm>
+
+namespace {
+constexpr uint32_t HeaderBytes = 44;
+
+void Put16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+void Put32(uint8_t* p, uint32_t v) {
+  Put16(p, static_cast<uint16_t>(v));
+  Put16(p + 2, static_cast<uint16_t>(v >> 16));
+}
+
+void Header(uint8_t* h, uint32_t rate, uint16_t channels, uint32_t dataBytes) {
+  std::copy_n("RIFF", 4, h);
+  Put32(h + 4, 36 + dataBytes);
+  std::copy_n("WAVEfmt ", 8, h + 8);
+  Put32(h + 16, 16);
+  Put16(h + 20, 1);  // PCM
+  Put16(h + 22, channels);
+  Put32(h + 24, rate);
+  Put32(h + 28, rate * channels * 2);
+  Put16(h + 32, static_cast<uint16_t>(channels * 2));
+  Put16(h + 34, 16);
+  std::copy_n("data", 4, h + 36);
+  Put32(h + 40, dataBytes);
+}
+}  // namespace
+
+bool WavWriter::Open(const std::string& path, uint32_t rate, uint16_t channels) {
+  Close();
+  file_ = std::fopen(path.c_str(), "wb");
+  if (file_ == nullptr) return false;
+  rate_ = rate;
+  channels_ = channels;
+  frames_ = 0;
+  failed_ = false;
+  uint8_t h[HeaderBytes];
+  Header(h, rate, channels, 0);
+  if (std::fwrite(h, 1, HeaderBytes, file_) != HeaderBytes) failed_ = true;
+  return true;
+}
+
+void WavWriter::Write(const int16_t* samples, uint32_t frames) {
+  if (file_ == nullptr || frames == 0) return;
+  // The file is little-endian, as is every machine this runs on.
+  const std::size_t count = static_cast<std::size_t>(frames) * channels_;
+  if (std::fwrite(samples, sizeof(int16_t), count, file_) != count) failed_ = true;
+  frames_ += frames;
+}
+
+bool WavWriter::Close() {
+  if (file_ == nullptr) return !failed_;
+  // A wave file counts its bytes in 32 bits; a longer recording keeps the
+  // largest count that fits.
+  const uint64_t bytes = frames_ * channels_ * 2;
+  const uint32_t dataBytes = static_cast<uint32_t>(std::min<uint64_t>(bytes, 0xFFFFFFFFu - 36));
+  uint8_t h[HeaderBytes];
+  Header(h, rate_, channels_, dataBytes);
+  if (std::fseek(file_, 0, SEEK_SET) != 0 || std::fwrite(h, 1, HeaderBytes, file_) != HeaderBytes)
+    failed_ = true;
+  if (std::fclose(file_) != 0) failed_ = true;
+  file_ = nullptr;
+  return !failed_;
+}
