@@ -104,34 +104,34 @@ void OutputShowClear() {
 OutputRoutine OutputRoutines[OutputModeCount] = {
     OutputWaitOnly,     // 0
     OutputWaitCopy,     // 1
-    nullptr,            // 2
+    EffectMode2,        // 2
     OutputShowRestore,  // 3
-    nullptr,            // 4
-    nullptr,            // 5
-    nullptr,            // 6
+    EffectMode4,        // 4
+    EffectMode5,        // 5
+    EffectMode6,        // 6
     OutputShowClear,    // 7
-    nullptr,            // 8
-    nullptr,            // 9
-    nullptr,            // 10
-    nullptr,            // 11
-    nullptr,            // 12
-    nullptr,            // 13
-    nullptr,            // 14
-    nullptr,            // 15
-    nullptr,            // 16
-    nullptr,            // 17
-    nullptr,            // 18
-    nullptr,            // 19
-    nullptr,            // 20
-    nullptr,            // 21
-    nullptr,            // 22
-    nullptr,            // 23
-    nullptr,            // 24
-    nullptr,            // 25
-    nullptr,            // 26
-    nullptr,            // 27
-    nullptr,            // 28
-    nullptr,            // 29
+    EffectMode8,        // 8
+    EffectMode9,        // 9
+    EffectMode10,       // 10
+    EffectMode11,       // 11
+    EffectMode12,       // 12
+    EffectMode13,       // 13
+    EffectMode14,       // 14
+    EffectMode15,       // 15
+    EffectMode16,       // 16
+    EffectMode17,       // 17
+    EffectMode18,       // 18
+    EffectMode19,       // 19
+    EffectMode20,       // 20
+    EffectMode21,       // 21
+    EffectMode22,       // 22
+    EffectMode23,       // 23
+    EffectMode24,       // 24
+    EffectMode25,       // 25
+    EffectMode26,       // 26
+    EffectMode27,       // 27
+    EffectMode28,       // 28
+    EffectMode29,       // 29
 };
 
 void PrepareGraphics() {
