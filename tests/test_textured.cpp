@@ -1,0 +1,187 @@
+// The textured fills: u and v along edges (modulo 256) and rows, the four
+// kinds of lighting, and the floating-point v of the Gouraud-lit walker.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "fills/edges.h"
+#include "fills/gouraud.h"
+#include "fills/textured.h"
+#include "support/fill_canvas.h"
+
+namespace {
+
+struct TexVertex {
+  int16_t x, y, u, v;
+};
+
+// 256x256 tables built from their entry's row and column.
+template <class F>
+std::vector<uint8_t> Table(F f) {
+  std::vector<uint8_t> t(65536);
+  for (int r = 0; r < 256; ++r)
+    for (int c = 0; c < 256; ++c) t[r * 256 + c] = static_cast<uint8_t>(f(r, c));
+  return t;
+}
+
+// Texel (u, v) is byte v*256 + u.
+const std::vector<uint8_t> TexU = Table([](int, int c) { return c; });
+const std::vector<uint8_t> TexV = Table([](int r, int) { return r; });
+
+struct TexturedCase {
+  const char* name;
+  TexVertex a, b, c;
+  std::vector<RowRun> u, v;  // the u and the v of each pixel
+};
+
+const TexturedCase Listed[] = {
+    {"down, up and horizontal edges",
+     {0, 0, 0, 0},
+     {0, 4, 0, 64},
+     {4, 4, 64, 64},
+     {{0, 0, 0, {0}}, {1, 0, 1, {0, 7}}, {2, 0, 2, {0, 9, 17}}, {3, 0, 2, {0, 13, 25}}, {4, 0, 3, {0, 13, 26, 38}}},
+     {{0, 0, 0, {0}}, {1, 0, 1, {13, 13}}, {2, 0, 2, {26, 26, 26}}, {3, 0, 2, {38, 38, 38}},
+      {4, 0, 3, {51, 51, 51, 51}}}},
+    {"horizontal top edge",
+     {0, 0, 0, 0},
+     {0, 3, 0, 90},
+     {6, 0, 120, 0},
+     {{0, 0, 0, {0}}, {1, 0, 5, {0, 15, 30, 45, 60, 75}}, {2, 0, 3, {0, 15, 30, 45}}, {3, 0, 2, {0, 10, 20}}},
+     {{0, 0, 0, {0}}, {1, 0, 5, {23, 23, 23, 23, 23, 23}}, {2, 0, 3, {45, 45, 45, 45}}, {3, 0, 2, {68, 68, 68}}}},
+    {"u wraps along the edge and the row runs backwards",
+     {0, 0, 250, 0},
+     {0, 4, 250, 0},
+     {8, 4, 262, 0},
+     {{0, 0, 0, {250}},
+      {1, 0, 2, {250, 251, 251}},
+      {2, 0, 3, {250, 251, 253, 254}},
+      {3, 0, 5, {250, 209, 167, 126, 84, 43}},
+      {4, 0, 6, {250, 215, 180, 145, 109, 74, 39}}},
+     {{0, 0, 0, {0}}, {1, 0, 2, {0, 0, 0}}, {2, 0, 3, {0, 0, 0, 0}}, {3, 0, 5, std::vector<int>(6, 0)},
+      {4, 0, 6, std::vector<int>(7, 0)}}},
+};
+
+TEST(Textured, RowsOfListedTriangles) {
+  for (const TexturedCase& t : Listed) {
+    for (int which = 0; which < 2; ++which) {
+      FillCanvas canvas;
+      EXPECT_TRUE(FillTextured(t.a.x, t.a.y, t.a.u, t.a.v, t.b.x, t.b.y, t.b.u, t.b.v, t.c.x, t.c.y, t.c.u, t.c.v,
+                               which == 0 ? TexU.data() : TexV.data()));
+      EXPECT_EQ(CompareRuns(canvas, which == 0 ? t.u : t.v), "") << t.name << (which == 0 ? ": u" : ": v");
+    }
+  }
+}
+
+// A shade table whose row c is all c lights nothing: the shaded fills then
+// show the texture as it is (up to the rounding of the floating-point v).
+TEST(Textured, IdentityShadeGivesTheTexels) {
+  const std::vector<uint8_t> identity = Table([](int r, int) { return r; });
+  for (const TexturedCase& t : Listed) {
+    for (int which = 0; which < 2; ++which) {
+      const uint8_t* tex = which == 0 ? TexU.data() : TexV.data();
+      const auto& want = which == 0 ? t.u : t.v;
+      {
+        FillCanvas canvas;
+        EXPECT_TRUE(FillTexturedShaded(t.a.x, t.a.y, t.a.u, t.a.v, t.b.x, t.b.y, t.b.u, t.b.v, t.c.x, t.c.y, t.c.u,
+                                       t.c.v, 123, tex, identity.data()));
+        EXPECT_EQ(CompareRuns(canvas, want), "") << "shaded " << t.name;
+      }
+      // Its v runs in floating point and rounds halves to even: the edge value
+      // 22.5 of the second triangle's row 1 becomes 22 where 16.16 gives 23.
+      std::vector<RowRun> wantGouraud = want;
+      if (which == 1 && &t == &Listed[1]) wantGouraud[1].values.assign(6, 22);
+      FillCanvas canvas;
+      EXPECT_TRUE(FillTexturedGouraud(t.a.x, t.a.y, t.a.u, t.a.v, 10, t.b.x, t.b.y, t.b.u, t.b.v, 200, t.c.x, t.c.y,
+                                      t.c.u, t.c.v, 77, tex, identity.data()));
+      EXPECT_EQ(CompareRuns(canvas, wantGouraud), "") << "gouraud " << t.name;
+    }
+  }
+}
+
+// The lit fills against the plain ones: the texel from FillTextured, the
+// shade from FillGouraud over the same triangle.
+TEST(Textured, LightingLooksUpTexelThenShade) {
+  const std::vector<uint8_t> lit = Table([](int c, int s) { return (c * 7 + s * 13) ^ 0x3C; });
+  const std::vector<uint8_t> tex = Table([](int v, int u) { return u * 3 + (v >> 4); });
+  const TexVertex a = {-9, 3, 10, 250}, b = {40, 70, 200, 20}, c = {90, 12, 120, 130};
+  const int16_t sa = 30, sb = 220, sc = 100;
+
+  FillCanvas texels;
+  ASSERT_TRUE(FillTextured(a.x, a.y, a.u, a.v, b.x, b.y, b.u, b.v, c.x, c.y, c.u, c.v, TexU.data()));
+  FillCanvas shades;
+  ASSERT_TRUE(FillGouraud(a.x, a.y, sa, b.x, b.y, sb, c.x, c.y, sc));
+  ASSERT_EQ(texels.changed(), shades.changed());
+
+  FillCanvas shaded;
+  ASSERT_TRUE(FillTexturedShaded(a.x, a.y, a.u, a.v, b.x, b.y, b.u, b.v, c.x, c.y, c.u, c.v, 61, TexU.data(),
+                                 lit.data()));
+  FillCanvas gouraud;
+  ASSERT_TRUE(FillTexturedGouraud(a.x, a.y, a.u, a.v, sa, b.x, b.y, b.u, b.v, sb, c.x, c.y, c.u, c.v, sc,
+                                  TexU.data(), lit.data()));
+  int drawn = 0;
+  for (uint32_t i = 0; i < FullBufferSize; ++i) {
+    if (texels.pixels[i] == FillCanvas::Blank) {
+      ASSERT_EQ(shaded.pixels[i], FillCanvas::Blank);
+      ASSERT_EQ(gouraud.pixels[i], FillCanvas::Blank);
+      continue;
+    }
+    ++drawn;
+    const int u = texels.pixels[i], s = shades.pixels[i];
+    ASSERT_EQ(shaded.pixels[i], lit[u * 256 + 61]) << i;
+    ASSERT_EQ(gouraud.pixels[i], lit[u * 256 + s]) << i;
+  }
+  EXPECT_GT(drawn, 2000);
+}
+
+// The light map is addressed envU*256 + envV and its coordinates run exactly
+// as u and v do; the texel selects the shade table's row.
+TEST(Textured, LightMapCoordinates) {
+  const std::vector<uint8_t> level = Table([](int, int s) { return s; });
+  const std::vector<uint8_t> colour = Table([](int c, int) { return c; });
+  const std::vector<uint8_t> rowMap = Table([](int r, int) { return r; });
+  const std::vector<uint8_t> columnMap = Table([](int, int c) { return c; });
+  for (const TexturedCase& t : Listed) {
+    const struct {
+      const std::vector<uint8_t>& tex;
+      const std::vector<uint8_t>& env;
+      const std::vector<uint8_t>& shade;
+      const std::vector<RowRun>& want;
+      const char* what;
+    } views[] = {
+        {TexV, rowMap, level, t.u, "envU from the u coordinates"},
+        {TexV, columnMap, level, t.v, "envV from the v coordinates"},
+        {TexU, rowMap, colour, t.u, "texel selects the row"},
+    };
+    for (const auto& view : views) {
+      FillCanvas canvas;
+      EXPECT_TRUE(FillTexturedEnv(t.a.x, t.a.y, t.a.u, t.a.v, t.a.u, t.a.v, t.b.x, t.b.y, t.b.u, t.b.v, t.b.u, t.b.v,
+                                  t.c.x, t.c.y, t.c.u, t.c.v, t.c.u, t.c.v, view.tex.data(), view.env.data(),
+                                  view.shade.data()));
+      EXPECT_EQ(CompareRuns(canvas, view.want), "") << t.name << ": " << view.what;
+    }
+  }
+}
+
+// v of the Gouraud-lit walker: a single-precision step accumulated row by
+// row and rounded to nearest, halves to even.
+TEST(Textured, FloatingPointV) {
+  const struct {
+    int16_t va, vb, yb;
+    std::vector<int> rows;
+  } cases[] = {
+      {0, 1, 1, {0, 0}},                             // 0.5 rounds to even
+      {0, 3, 1, {0, 2}},                             // 1.5 rounds to even
+      {0, 1, 2, {0, 0, 1}},                          // thirds
+      {255, 8, 5, {255, 214, 173, 131, 90, 49}},     // 131.5 accumulates to 131.499985
+      {255, 4, 5, {255, 213, 171, 130, 88, 46}},     // 129.5 accumulates to 129.500015
+  };
+  for (const auto& c : cases) {
+    for (int i = 0; i < SpanRows; ++i) SpanStart.v[i] = 77;
+    EdgeXUVS(0, 0, 0, c.yb, 0, c.va, 0, c.vb, 0, 0);
+    for (size_t k = 0; k < c.rows.size(); ++k)
+      EXPECT_EQ(SpanStart.v[SpanIndex(static_cast<int>(k))], c.rows[k]) << c.va << ".." << c.vb << " row " << k;
+    EXPECT_EQ(SpanStart.v[SpanIndex(static_cast<int>(c.rows.size()))], 77);
+  }
+}
+
+}  // namespace
