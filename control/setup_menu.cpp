@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "platform/options.h"
+
 namespace {
 
 SoundSetup preselection = SoundSetup::Ask;
@@ -124,7 +126,14 @@ SoundChoice RunSoundMenu(int inFd, int outFd) {
 }
 
 SoundChoice ChooseSoundOutput() {
-  switch (preselection) {
+  SoundSetup setup = preselection;
+  if (setup == SoundSetup::Ask) {
+    const Options& o = CommandLine();
+    if (o.sound == SoundPreset::Default) setup = SoundSetup::Device;
+    if (o.sound == SoundPreset::None) setup = SoundSetup::None;
+    if (o.sound == SoundPreset::Ask && o.headless) setup = SoundSetup::Device;  // never asks
+  }
+  switch (setup) {
     case SoundSetup::Device: return SoundChoice::Device;
     case SoundSetup::None: return SoundChoice::None;
     case SoundSetup::Ask: break;

@@ -5,9 +5,10 @@
 enum class SoundSetup { Ask, Device, None };   // what the command line or host preselects
 enum class SoundChoice { Device, None, Cancel };
 
-// "--sound default" preselects Device, "--sound none" None; the headless host
-// preselects Device unless told none. Ask (the start value) shows the menu
-// when standard input is a terminal and takes the device otherwise.
+// A preselection made here comes first; with Ask (the start value) the
+// command line decides: "--sound default" is Device, "--sound none" None, the
+// headless host takes Device without asking. Otherwise the menu is shown
+// when standard input is a terminal, and the device taken when it is not.
 void PreselectSound(SoundSetup setup);
 SoundSetup SoundPreselection();
 

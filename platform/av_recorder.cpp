@@ -1,12 +1,16 @@
 // The sound and video outputs of a host (see av_recorder.h).
 #include "platform/av_recorder.h"
 
+#include <filesystem>
+
 #include "platform/host.h"
 
 bool AvRecorder::Open(const RecordingSettings& s, std::string& error) {
   std::string ignored;
   Close(ignored);
   if (!s.recordDir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(s.recordDir, ec);
     recordPath_ = s.recordDir + "/audio.wav";
     if (!recordWav_.Open(recordPath_, AudioRate, 2)) {
       error = "cannot write " + recordPath_;

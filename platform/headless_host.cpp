@@ -7,6 +7,13 @@
 HeadlessHost::HeadlessHost(HeadlessSettings settings)
     : settings_(std::move(settings)), capture_(settings_.capture) {}
 
+HeadlessHost::~HeadlessHost() {
+  std::string error;
+  if (!recorder_.Close(error)) std::fprintf(stderr, "tarve: %s\n", error.c_str());
+}
+
+bool HeadlessHost::StartRecording(std::string& error) { return recorder_.Open(settings_.recording, error); }
+
 bool HeadlessHost::OpenDisplay() {
   displayOpen_ = true;
   return true;
@@ -60,13 +67,18 @@ void HeadlessHost::WriteText(const std::string& text) {
 }
 
 // Exactly the frames between the two times: floor(to x 44100) minus
-// floor(from x 44100), with the times in seconds.
+// floor(from x 44100), with the times in seconds. Without audio the
+// recordings get silence.
 void HeadlessHost::RenderAudio(uint64_t from, uint64_t to) {
   uint64_t frames = to / UnitsPerAudioFrame - from / UnitsPerAudioFrame;
   constexpr uint64_t chunk = sizeof audioBuffer_ / sizeof audioBuffer_[0] / 2;
-  while (frames > 0 && audio_) {
+  while (frames > 0 && (audio_ || recorder_.Active())) {
     const int n = static_cast<int>(std::min(frames, chunk));
-    audio_(audioBuffer_, n);
+    if (audio_)
+      audio_(audioBuffer_, n);
+    else
+      std::memset(audioBuffer_, 0, sizeof(int16_t) * 2 * static_cast<std::size_t>(n));
+    recorder_.Audio(audioBuffer_, n);
     frames -= static_cast<uint64_t>(n);
   }
 }
@@ -78,8 +90,13 @@ void HeadlessHost::Advance(uint64_t units) {
   while (now_ < end) {
     const uint64_t nextTick = (now_ / UnitsPerTick + 1) * UnitsPerTick;
     const uint64_t stop = std::min(nextTick, end);
-    if (audio_) RenderAudio(now_, stop);
+    if (audio_ || recorder_.Active()) RenderAudio(now_, stop);
     now_ = stop;
+    // Every refresh that has ended shows what was on the screen during it.
+    while (recorder_.WantsPictures() && (refreshesRecorded_ + 1) * UnitsPerRefresh <= now_) {
+      recorder_.Refresh(lastPixels_, lastPalette_);
+      ++refreshesRecorded_;
+    }
     if (stop == nextTick && tick_) tick_();
   }
   DeliverEscape();

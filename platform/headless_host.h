@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/av_recorder.h"
 #include "platform/frame_capture.h"
 #include "platform/host.h"
 
 struct HeadlessSettings {
   CaptureSettings capture;
+  RecordingSettings recording;  // the sound and video outputs
   uint32_t seed = 1;          // the "clock" the random generator is seeded with
   bool captureText = false;   // keep WriteText's output in Text() instead of printing it
 };
@@ -28,6 +30,9 @@ class HeadlessHost final : public Host {
 
   HeadlessHost() = default;
   explicit HeadlessHost(HeadlessSettings settings);
+  ~HeadlessHost() override;  // finishes the recordings
+  // Opens the sound and video outputs; false with a message when one cannot be made.
+  bool StartRecording(std::string& error);
 
   bool OpenDisplay() override;
   void CloseDisplay() override;
@@ -60,6 +65,8 @@ class HeadlessHost final : public Host {
  private:
   HeadlessSettings settings_;
   FrameCapture capture_;
+  AvRecorder recorder_;
+  uint64_t refreshesRecorded_ = 0;
   uint64_t now_ = 0;
   uint64_t lastPresent_ = 0;
   bool presented_ = false;

@@ -40,7 +40,11 @@ std::string UsageText() {
          "  --part N            start at part N (1 to 13)\n"
          "  --shots MS,MS,...   a PNG of the screen at the first frame at or after each time\n"
          "  --out DIR           where the shots go (default: the current folder)\n"
-         "  --record DIR        every shown frame as DIR/frame-NNNNNN.png\n"
+         "  --record DIR        every shown frame as DIR/frame-NNNNNN.png; headless also\n"
+         "                      the sound from time 0 as DIR/audio.wav\n"
+         "  --wav FILE          headless: the sound as a wave file (44100 Hz, stereo)\n"
+         "  --video FILE        headless: a video of the show, 70 frames a second with\n"
+         "                      its sound, made by ffmpeg (e.g. show.mp4)\n"
          "  --escape-at MS      hold Escape from that time on\n"
          "  --sound default|none  preselect the sound set-up\n"
          "  --report FILE       a JSON report of the run\n"
@@ -115,6 +119,10 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
       if (!needValue(v)) return false;
       if (v.empty()) return bad(v);
       o.recordDir = v;
+    } else if (arg == "--wav" || arg == "--video") {
+      if (!needValue(v)) return false;
+      if (v.empty()) return bad(v);
+      (arg == "--wav" ? o.wavFile : o.videoFile) = v;
     } else if (arg == "--escape-at") {
       if (!needValue(v)) return false;
       if (!ParseNumber<int64_t>(v, o.escapeAtMs, 0, int64_t{1} << 40)) return bad(v);
@@ -145,6 +153,10 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
       error = "unknown option '" + std::string(argv[i]) + "'";
       return false;
     }
+  }
+  if (!o.headless && (!o.wavFile.empty() || !o.videoFile.empty())) {
+    error = std::string(o.videoFile.empty() ? "--wav" : "--video") + " needs --headless";
+    return false;
   }
   out = std::move(o);
   return true;

@@ -15,6 +15,8 @@ struct Options {
   std::vector<uint32_t> shotsMs;
   std::string outDir = ".";
   std::string recordDir;
+  std::string wavFile;            // headless: the sound as a wave file
+  std::string videoFile;          // headless: a video of the show, through ffmpeg
   int64_t escapeAtMs = -1;
   SoundPreset sound = SoundPreset::Ask;
   std::string reportFile;

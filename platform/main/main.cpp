@@ -57,7 +57,15 @@ int main(int argc, char** argv) {
     HeadlessSettings s;
     s.capture = CaptureOf(options);
     s.seed = options.seed;
-    host = std::make_unique<HeadlessHost>(s);
+    s.recording.recordDir = options.recordDir;
+    s.recording.wavFile = options.wavFile;
+    s.recording.videoFile = options.videoFile;
+    auto headless = std::make_unique<HeadlessHost>(s);
+    if (!headless->StartRecording(error)) {
+      std::fprintf(stderr, "tarve: %s\n", error.c_str());
+      return 2;
+    }
+    host = std::move(headless);
   } else {
     WindowSettings s;
     s.capture = CaptureOf(options);
