@@ -1,3 +1,10 @@
+// The IMG pictures of the archive.
+#include "art_pictures.h"
 #include "datagen.h"
 
-void GenPictures(EntryList& out) { (void)out; }
+void GenPictures(EntryList& out) {
+  using namespace art;
+  out.push_back({"MG1.IMG", EncodeImg(MakeMakersLogo())});
+  out.push_back({"MG.IMG", EncodeImg(MakeLogoOverlay())});
+  out.push_back({"TARVE233.IMG", EncodeImg(MakeTitle())});
+}
