@@ -49,6 +49,28 @@ double Grid::Sample(double x, double y) const {
   return Mix(Mix(At(x0, y0), At(x1, y0), fx), Mix(At(x0, y1), At(x1, y1), fx), fy);
 }
 
+Grid Blur(const Grid& g, double sigma) {
+  int r = static_cast<int>(std::ceil(sigma * 3.0));
+  std::vector<double> k(2 * r + 1);
+  double sum = 0;
+  for (int i = -r; i <= r; ++i) sum += k[i + r] = Exp(-0.5 * i * i / (sigma * sigma));
+  for (double& v : k) v /= sum;
+  Grid tmp(g.w, g.h), out(g.w, g.h);
+  for (int y = 0; y < g.h; ++y)
+    for (int x = 0; x < g.w; ++x) {
+      double acc = 0;
+      for (int i = -r; i <= r; ++i) acc += k[i + r] * g.At(std::clamp(x + i, 0, g.w - 1), y);
+      tmp.At(x, y) = acc;
+    }
+  for (int y = 0; y < g.h; ++y)
+    for (int x = 0; x < g.w; ++x) {
+      double acc = 0;
+      for (int i = -r; i <= r; ++i) acc += k[i + r] * tmp.At(x, std::clamp(y + i, 0, g.h - 1));
+      out.At(x, y) = acc;
+    }
+  return out;
+}
+
 double Bayer4(int x, int y) {
   static const int m[16] = {0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
   return (m[(y & 3) * 4 + (x & 3)] + 0.5) / 16.0 - 0.5;

@@ -46,6 +46,9 @@ struct Grid {
   double Sample(double x, double y) const;  // bilinear, clamped at the edges
 };
 
+// Gaussian blur with the given standard deviation in pixels (edges clamped).
+Grid Blur(const Grid& g, double sigma);
+
 // 4 x 4 ordered-dither threshold, -0.5..0.5.
 double Bayer4(int x, int y);
 

@@ -214,7 +214,12 @@ void Shape::UpdateBounds() {
 double Shape::Distance(double x, double y) const {
   double d = 1e9;
   for (const Prim& p : prims) d = std::min(d, p.Distance(x, y));
-  if (banded) d = std::max(d, std::max(bandLo - y, y - bandHi));
+  if (banded) {
+    // Outside both the strokes and the band the two distances are taken as
+    // perpendicular, which keeps the corners of the cut round from outside.
+    double db = std::max(bandLo - y, y - bandHi);
+    d = (d > 0 && db > 0) ? Length(d, db) : std::max(d, db);
+  }
   return d;
 }
 

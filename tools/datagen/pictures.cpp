@@ -7,4 +7,5 @@ void GenPictures(EntryList& out) {
   out.push_back({"MG1.IMG", EncodeImg(MakeMakersLogo())});
   out.push_back({"MG.IMG", EncodeImg(MakeLogoOverlay())});
   out.push_back({"TARVE233.IMG", EncodeImg(MakeTitle())});
+  out.push_back({"KZ04LOGO.IMG", EncodeImg(MakeEventLogo())});
 }
