@@ -163,61 +163,122 @@ TEST(FlatFill, MixLooksUpScreenThenShade) {
   EXPECT_GT(mixed, 500);
 }
 
-// The set-up and row tests that differ between the eight fills.
-TEST(EveryFill, BoundsTests) {
-  std::vector<uint8_t> table(65536);
-  for (int i = 0; i < 65536; ++i) table[i] = static_cast<uint8_t>(i >> 8);  // row c holds c
-  const uint8_t* tb = table.data();
-  using Fill = std::function<bool(const Tri&)>;
-  const struct {
-    const char* name;
-    Fill fill;
-    bool lastRowDrawn, lastColumnDrawn;
-  } fills[] = {
-      {"FillFlat", [](const Tri& t) { return FillFlat(t.x1, t.y1, t.x2, t.y2, t.x3, t.y3, 1); }, false, false},
-      {"FillFlatMix", [tb](const Tri& t) { return FillFlatMix(t.x1, t.y1, t.x2, t.y2, t.x3, t.y3, 1, tb, tb); },
+// Every fill with its bounds tests: whether a triangle whose top is on the
+// window's last row is drawn, and whether a row starting on the last column
+// is. w holds the per-vertex values (u, v, shade, envU, envV for each vertex,
+// then the one shade of the triangle).
+struct AnyFill {
+  const char* name;
+  std::function<bool(const Tri&, const int16_t* w)> fill;
+  bool lastRowDrawn, lastColumnDrawn;
+};
+
+std::vector<AnyFill> EveryFill(const uint8_t* tb) {
+  return {
+      {"FillFlat", [](const Tri& t, const int16_t* w) { return FillFlat(t.x1, t.y1, t.x2, t.y2, t.x3, t.y3, w[15]); },
+       false, false},
+      {"FillFlatMix",
+       [tb](const Tri& t, const int16_t* w) {
+         return FillFlatMix(t.x1, t.y1, t.x2, t.y2, t.x3, t.y3, w[15], tb, tb);
+       },
        false, false},
       {"FillGouraud",
-       [](const Tri& t) { return FillGouraud(t.x1, t.y1, 1, t.x2, t.y2, 1, t.x3, t.y3, 1); }, true, true},
+       [](const Tri& t, const int16_t* w) {
+         return FillGouraud(t.x1, t.y1, w[2], t.x2, t.y2, w[7], t.x3, t.y3, w[12]);
+       },
+       true, true},
       {"FillGouraudMix",
-       [tb](const Tri& t) { return FillGouraudMix(t.x1, t.y1, 1, t.x2, t.y2, 1, t.x3, t.y3, 1, tb, tb); },
+       [tb](const Tri& t, const int16_t* w) {
+         return FillGouraudMix(t.x1, t.y1, w[2], t.x2, t.y2, w[7], t.x3, t.y3, w[12], tb, tb);
+       },
        false, false},
       {"FillTextured",
-       [tb](const Tri& t) { return FillTextured(t.x1, t.y1, 0, 0, t.x2, t.y2, 0, 0, t.x3, t.y3, 0, 0, tb); },
+       [tb](const Tri& t, const int16_t* w) {
+         return FillTextured(t.x1, t.y1, w[0], w[1], t.x2, t.y2, w[5], w[6], t.x3, t.y3, w[10], w[11], tb);
+       },
        false, true},
       {"FillTexturedShaded",
-       [tb](const Tri& t) {
-         return FillTexturedShaded(t.x1, t.y1, 0, 0, t.x2, t.y2, 0, 0, t.x3, t.y3, 0, 0, 1, tb, tb);
+       [tb](const Tri& t, const int16_t* w) {
+         return FillTexturedShaded(t.x1, t.y1, w[0], w[1], t.x2, t.y2, w[5], w[6], t.x3, t.y3, w[10], w[11], w[15],
+                                   tb, tb);
        },
        true, true},
       {"FillTexturedGouraud",
-       [tb](const Tri& t) {
-         return FillTexturedGouraud(t.x1, t.y1, 0, 0, 1, t.x2, t.y2, 0, 0, 1, t.x3, t.y3, 0, 0, 1, tb, tb);
+       [tb](const Tri& t, const int16_t* w) {
+         return FillTexturedGouraud(t.x1, t.y1, w[0], w[1], w[2], t.x2, t.y2, w[5], w[6], w[7], t.x3, t.y3, w[10],
+                                    w[11], w[12], tb, tb);
        },
        true, true},
       {"FillTexturedEnv",
-       [tb](const Tri& t) {
-         return FillTexturedEnv(t.x1, t.y1, 0, 0, 0, 0, t.x2, t.y2, 0, 0, 0, 0, t.x3, t.y3, 0, 0, 0, 0, tb, tb,
-                                tb);
+       [tb](const Tri& t, const int16_t* w) {
+         return FillTexturedEnv(t.x1, t.y1, w[0], w[1], w[3], w[4], t.x2, t.y2, w[5], w[6], w[8], w[9], t.x3, t.y3,
+                                w[10], w[11], w[13], w[14], tb, tb, tb);
        },
        false, true},
   };
-  for (const auto& f : fills) {
+}
+
+// One table for every role (texture, light map, shade and mix table): entry
+// [r][c] is r + c + 1, so no fill leaves a blank pixel blank.
+std::vector<uint8_t> AnyTable() {
+  std::vector<uint8_t> table(65536);
+  for (int i = 0; i < 65536; ++i) table[i] = static_cast<uint8_t>((i >> 8) + (i & 255) + 1);
+  return table;
+}
+
+// The set-up and row tests that differ between the eight fills.
+TEST(EveryFill, BoundsTests) {
+  const std::vector<uint8_t> table = AnyTable();
+  const int16_t w[16] = {0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 1};
+  for (const AnyFill& f : EveryFill(table.data())) {
     {
       FillCanvas canvas;
-      EXPECT_EQ(f.fill({0, 199, 10, 199, 5, 199}), f.lastRowDrawn) << f.name << ": top on row 199";
-      EXPECT_TRUE(f.fill({0, 198, 0, 205, 10, 205})) << f.name << ": top on row 198";
-      EXPECT_FALSE(f.fill({0, 200, 0, 205, 10, 205})) << f.name << ": below the window";
-      EXPECT_FALSE(f.fill({320, 0, 320, 5, 330, 0})) << f.name << ": right of the window";
-      EXPECT_FALSE(f.fill({-1, 0, -1, 5, -9, 0})) << f.name << ": left of the window";
+      EXPECT_EQ(f.fill({0, 199, 10, 199, 5, 199}, w), f.lastRowDrawn) << f.name << ": top on row 199";
+      EXPECT_TRUE(f.fill({0, 198, 0, 205, 10, 205}, w)) << f.name << ": top on row 198";
+      EXPECT_FALSE(f.fill({0, 200, 0, 205, 10, 205}, w)) << f.name << ": below the window";
+      EXPECT_FALSE(f.fill({320, 0, 320, 5, 330, 0}, w)) << f.name << ": right of the window";
+      EXPECT_FALSE(f.fill({-1, 0, -1, 5, -9, 0}, w)) << f.name << ": left of the window";
     }
     // Every row of this triangle starts on the last column.
     FillCanvas canvas;
-    EXPECT_TRUE(f.fill({319, 0, 319, 10, 325, 0})) << f.name;
+    EXPECT_TRUE(f.fill({319, 0, 319, 10, 325, 0}, w)) << f.name;
     std::vector<RowRun> column;
     if (f.lastColumnDrawn)
       for (int y = 0; y <= 10; ++y) column.push_back({y, 319, 319});
     EXPECT_EQ(CompareRuns(canvas, column), "") << f.name << ": span starting on column 319";
+  }
+}
+
+// Coordinates and values anywhere in the 16-bit range: the fills write only
+// the visible rows and the edge tables only rows -447..447.
+TEST(EveryFill, AnyCoordinatesStayInBounds) {
+  const std::vector<uint8_t> table = AnyTable();
+  uint32_t seed = 99;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int16_t>(seed >> 16);
+  };
+  for (const AnyFill& f : EveryFill(table.data())) {
+    FillCanvas canvas;
+    int drawn = 0;
+    for (int i = 0; i < 3000; ++i) {
+      for (int k = 0; k < SpanRows; k += SpanRows - 1) SpanStart.x[k] = SpanEnd.x[k] = 12345;
+      // Mix far coordinates with near ones, so that many triangles cross the screen.
+      const int shift = i % 4 == 0 ? 0 : i % 4 == 1 ? 4 : 7;
+      Tri t = {static_cast<int16_t>(next() >> shift), static_cast<int16_t>(next() >> shift),
+               static_cast<int16_t>(next() >> shift), static_cast<int16_t>(next() >> shift),
+               static_cast<int16_t>(next() >> shift), static_cast<int16_t>(next() >> shift)};
+      int16_t w[16];
+      for (int16_t& v : w) v = next();
+      drawn += f.fill(t, w);
+      ASSERT_EQ(SpanStart.x[0], 12345) << f.name;
+      ASSERT_EQ(SpanEnd.x[0], 12345) << f.name;
+      ASSERT_EQ(SpanStart.x[SpanRows - 1], 12345) << f.name;
+      ASSERT_EQ(SpanEnd.x[SpanRows - 1], 12345) << f.name;
+    }
+    EXPECT_GT(drawn, 300) << f.name;
+    EXPECT_GT(canvas.changed(), 10000) << f.name;
+    for (uint32_t i = VisibleBytes; i < FullBufferSize; ++i) ASSERT_EQ(canvas.pixels[i], FillCanvas::Blank) << f.name;
   }
 }
 
