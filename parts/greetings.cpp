@@ -1,5 +1,71 @@
-// Not built yet: black frames for the part's length.
-#include "control/placeholder_part.h"
-#include "parts/parts.h"
+// The closing part: greetings appear one after another at random places in
+// the sprite font, and the zoom feedback smooths each frame outwards so every
+// name leaves a fiery trail towards the screen edges.
+#include <array>
+#include <string_view>
 
-void PartGreetings() { PlaceholderPart(); }
+#include "control/demo.h"
+#include "control/timer.h"
+#include "control/toolkit.h"
+#include "data/memory.h"
+#include "parts/parts.h"
+#include "video/effects.h"
+#include "video/palette.h"
+#include "video/screen.h"
+#include "video/sprite.h"
+
+namespace {
+
+constexpr int GreetingCount = 33;
+constexpr uint32_t NameInterval = 6;  // frames between two names
+
+// Invented groups and people, at most ten characters each, in the letters,
+// digits 1 to 3 and spaces the font can show.
+constexpr std::array<std::string_view, GreetingCount> Greetings = {
+    "LUMEN",      "FROSTBYTE",  "KOBALT",     "NIGHTOWLS", "PIXEL ARK", "ORBITAL",   "VANTA",
+    "HEXAGRAM",   "MOTH",       "SUBSPACE",   "CRYOTEK",   "QUASAR",    "TIDEPOOL",  "ZENITH",
+    "BLUE FERN",  "ECHO VAULT", "GLIMMER",    "RUST CREW", "NOVA",      "IRONWOOD",  "SPARKLE3",
+    "DRIFT",      "MAGNETAR",   "OUTRUN",     "WAVEFORM",  "HALCYON",   "JADE",      "POLYMER",
+    "THE CIRCLE", "VOXEL",      "STARLING",   "MIDNIGHT",  "YOU",
+};
+
+}  // namespace
+
+void PartGreetings() {
+  ResetPartTicks();
+  ClearBuffers();
+  SetOutputMode(25);
+  BuildZoomTables(15);
+
+  Palette palette;
+  PaletteGradient(0, Colour{0, 0, 0}, 50, Colour{63, 0, 0}, palette);
+  PaletteGradient(50, Colour{63, 0, 0}, 100, Colour{63, 63, 0}, palette);
+  // The font's shades (128..255) continue the fire from yellow to white.
+  PaletteGradient(100, Colour{63, 63, 0}, 255, Colour{63, 63, 63}, palette);
+  SetPalettePending(0, 255, palette);
+
+  int16_t x = -1, y = 0;
+  std::string_view name;
+  int i = 0;
+  FrameSteps = ResetFrameCounter();
+  ++FrameCounter;
+  do {
+    if (x > -1) DrawText(x, y, name);
+    if (i > GreetingCount - 1) {
+      x = -1;
+    } else if (FrameCounter % NameInterval == 0) {
+      const int16_t length = static_cast<int16_t>(Greetings[i].size());
+      x = static_cast<int16_t>(Random(static_cast<uint16_t>(319 - 40 * length)));
+      if (static_cast<uint16_t>(x) > 319) x = 0;
+      const int16_t h = static_cast<int16_t>(SharedSprites.slot[FirstGlyphSlot].height);
+      y = static_cast<int16_t>(Random(static_cast<uint16_t>(199 - h - 10)) + 10);
+      name = Greetings[i];
+      DrawText(x, y, name);
+      ++i;
+    }
+    TestEscape();
+    WaitRetrace();
+    WaitRetrace();
+    FrameSteps = ShowFrame();
+  } while (!PartTimeUp());
+}
