@@ -217,10 +217,10 @@ TEST(CloneObject, OwnSettingsSharedGeometry) {
   EXPECT_EQ(NthMesh(src, 1)->drawMode, ModeTextured);
 
   ScaleMesh(clone, 0, 2.0);  // the vertex array is shared
-  EXPECT_EQ(src->vertices[1].x, 200);
+  EXPECT_EQ(int32_t{src->vertices[1].x}, 200);
 
   FreeClone(clone);
-  EXPECT_EQ(src->vertices[2].y, 200);  // the shared arrays survive
+  EXPECT_EQ(int32_t{src->vertices[2].y}, 200);  // the shared arrays survive
   FreeObject(src);
   EXPECT_EQ(BlocksInUse(), blocks);
 }

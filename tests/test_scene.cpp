@@ -10,7 +10,9 @@
 #include "data/memory.h"
 #include "engine3d/face_sort.h"
 #include "engine3d/mesh_settings.h"
+#include "engine3d/object_writer.h"
 #include "engine3d/scene.h"
+#include "support/archive_fixture.h"
 #include "video/screen.h"
 
 namespace {
@@ -436,6 +438,40 @@ TEST_F(SceneTest, FlatFaceAveragesTheVertexShades) {
   ASSERT_EQ(t.screen[2].shade, 13);
   EXPECT_EQ(DrawScene(scene_, false), 1);
   EXPECT_EQ(Pixel(ProbeX, ProbeY), 11);
+}
+
+TEST_F(SceneTest, DamagedObjectFilesLoadSafelyOrNotAtAll) {
+  // Random bytes changed in a valid two-mesh file: whatever loads must draw in
+  // every mode without reading outside its arrays (the sanitizer build checks).
+  const std::vector<MeshVertex> quad{At(20, 20), At(20, 180), At(300, 20), At(300, 180)};
+  const auto good = ObjectFileBytes({MeshData{quad, {{0, 1, 2}, {2, 1, 3}}}, MeshData{quad, {{0, 1, 2}}}});
+  std::vector<uint8_t> table(65536, 5);
+  std::mt19937 rng(11);
+  const uint32_t blocks = BlocksInUse();
+  int loaded = 0;
+  for (int round = 0; round < 300; ++round) {
+    auto bytes = good;
+    const int changes = 1 + static_cast<int>(rng() % 3);
+    for (int k = 0; k < changes; ++k) bytes[rng() % bytes.size()] = static_cast<uint8_t>(rng());
+    if (round % 7 == 0) bytes.resize(rng() % bytes.size());
+    TempArchive archive({{"HURT.3DN", bytes}});
+    ASSERT_TRUE(archive.open());
+    Object3D obj = nullptr;
+    if (!LoadObject(obj, "HURT")) continue;
+    ++loaded;
+    SetTexture(obj, -1, table.data());
+    SetShadeTable(obj, -1, table.data());
+    SetEnvMap(obj, -1, table.data());
+    SetMixTable(obj, -1, table.data());
+    for (uint8_t mode = 0; mode <= DrawingModeCount; ++mode) {
+      SetDrawMode(obj, -1, mode);
+      AddObject(scene_, obj);
+      DrawScene(scene_, true);
+    }
+    FreeObject(obj);
+  }
+  EXPECT_GT(loaded, 100);
+  EXPECT_EQ(BlocksInUse(), blocks);
 }
 
 }  // namespace
