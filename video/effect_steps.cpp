@@ -55,9 +55,13 @@ void DimInterlaced(uint8_t* t) {
 }
 
 void SmoothDim(uint8_t* t) {
+  // DimTable over the neighbour sum (0..1020) itself, so that the chain from
+  // one pixel to the next is an add and a load.
+  uint8_t bySum[1024];
+  for (int v = 0; v < 1024; ++v) bySum[v] = DimTable[v >> 2];
   unsigned left = t[FirstInner - 1];
   for (uint32_t p = FirstInner; p < EndInner; ++p) {
-    left = DimTable[(left + t[p + 1] + t[p + W] + t[p - W]) >> 2];
+    left = bySum[left + t[p + 1] + t[p + W] + t[p - W]];
     t[p] = static_cast<uint8_t>(left);
   }
 }
@@ -102,23 +106,29 @@ void OverlayNonZero(const uint8_t* src, uint8_t* dest) {
 }
 
 void Jitter(const uint8_t* src, uint8_t* dest) {
-  uint16_t k = JitterSeeds[0] & (RandomTableSize - 1);
-  uint8_t v = 0;
-  uint8_t j = 0;
-  uint16_t q = 0;
+  // The table read as source offsets once per frame; values above 8 (a table
+  // written by hand) are folded back into range.
+  int16_t offsets[RandomTableSize];
+  for (int i = 0; i < RandomTableSize; ++i) {
+    const uint8_t j = RandomTable[i];
+    offsets[i] = JitterOffsets[j < 9 ? j : j % 9];
+  }
+  uint32_t k = JitterSeeds[0] & (RandomTableSize - 1);
+  int source = 0;
   for (int y = 1; y <= 197; ++y) {
     const int rowStart = y * W;
     for (int x = 1; x <= 318; ++x) {
       const int p = rowStart + x;
-      j = RandomTable[k];
-      // Values above 8 (a table written by hand) are folded back into range.
-      const int source = p + JitterOffsets[j < 9 ? j : j % 9];
-      v = src[source];
-      dest[p] = v;
-      q = static_cast<uint16_t>(source);
+      source = p + offsets[k];
+      dest[p] = src[source];
       k = (k + 1) & (RandomTableSize - 1);
     }
   }
+  // The seeds of the next frame, from the last pixel written (v), the last
+  // table value used (j), that pixel's source offset (q) and k as left.
+  const uint16_t v = src[source];
+  const uint16_t j = RandomTable[(k - 1) & (RandomTableSize - 1)];
+  const uint16_t q = static_cast<uint16_t>(source);
   uint16_t a = static_cast<uint16_t>((v * 256 + 2 * j) ^ k);
   uint16_t s2 = static_cast<uint16_t>(JitterSeeds[1] + v);
   a = static_cast<uint16_t>(a ^ s2);
@@ -170,30 +180,46 @@ void Diamonds(uint8_t* src, uint8_t* dest, bool clear, uint8_t fill) {
   }
 }
 
-void CheckerCopy(CheckerKind kind, uint8_t* t, const uint8_t* restore, uint8_t fill,
-                 uint32_t pattern, uint8_t* dest) {
-  const uint32_t fill4 = 0x01010101u * fill;
+namespace {
+
+template <CheckerKind Kind>
+void CheckerSpans(uint8_t* t, const uint8_t* restore, uint32_t fill4, uint32_t pattern, uint8_t* dest) {
   for (int y = 0; y < ScreenHeight; ++y) {
     CheckerRowParity ^= 1;
     // Even rows (parity 1 after the toggle) start one byte into the row, so
-    // their span ends with the next row's first pixel.
+    // their span ends with the next row's first pixel, which the odd row
+    // below then reads as it was left.
     const uint32_t start = static_cast<uint32_t>(y) * W + CheckerRowParity;
     for (uint32_t o = start; o < start + W; o += 4) {
       const uint32_t unit = Load32(t + o);
-      switch (kind) {
-        case CheckerKind::Mask:
-          Store32(dest + o, unit & pattern);
-          break;
-        case CheckerKind::Clear:
-          Store32(dest + o, unit & pattern);
-          Store32(t + o, fill4);
-          break;
-        case CheckerKind::Restore:
-          Store32(dest + o, unit);
-          Store32(t + o, Load32(restore + o) & pattern);
-          break;
+      if constexpr (Kind == CheckerKind::Mask) {
+        Store32(dest + o, unit & pattern);
+      } else if constexpr (Kind == CheckerKind::Clear) {
+        Store32(dest + o, unit & pattern);
+        Store32(t + o, fill4);
+      } else {
+        Store32(dest + o, unit);
+        Store32(t + o, Load32(restore + o) & pattern);
       }
     }
+  }
+}
+
+}  // namespace
+
+void CheckerCopy(CheckerKind kind, uint8_t* t, const uint8_t* restore, uint8_t fill,
+                 uint32_t pattern, uint8_t* dest) {
+  const uint32_t fill4 = 0x01010101u * fill;
+  switch (kind) {
+    case CheckerKind::Mask:
+      CheckerSpans<CheckerKind::Mask>(t, restore, fill4, pattern, dest);
+      break;
+    case CheckerKind::Clear:
+      CheckerSpans<CheckerKind::Clear>(t, restore, fill4, pattern, dest);
+      break;
+    case CheckerKind::Restore:
+      CheckerSpans<CheckerKind::Restore>(t, restore, fill4, pattern, dest);
+      break;
   }
 }
 
