@@ -1,0 +1,601 @@
+// The composition of TARVE.MOD (see composition.h).
+//
+// A driving tracker tune in A minor at 125 BPM (speed 6, rows of 120 ms, bars
+// of 16 rows). Each visual part has its own section; a section starts on the
+// beat nearest to its part's start time and plays whole bars, the last one cut
+// short (with a fill) where the next part begins.
+//
+// To move the sections to measured part start times, change startMs in the
+// table below: every row position follows from it.
+#include "composition.h"
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "instruments.h"
+#include "song_grid.h"
+
+namespace modgen {
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The section table.
+
+enum class Harmony { Verse, Drive, Break, Bridge };
+enum class Drums { None, Pulse, Four, Drive, Half, Break };
+enum class Hats { None, Offbeat, Eighths, Sixteenths, Shaker };
+enum class Bassline { None, Long, Pump, Roll, Bounce, Acid };
+enum class Chords { None, Long, Stabs };
+enum class Melody { None, Theme, Climax, HighTheme, Answer, Bridge, Outro };
+enum class Arpeggio { None, Eighths, Sixteenths };
+enum class Entry { None, Crash, Hit, Drop };
+enum class Exit { None, Fill, Riser };
+enum class Special { None, Title, Ending };
+
+struct Section {
+  int part;             // visual part (1..13), 0 for the close after the show
+  const char* name;
+  int startMs;          // music time of the part's start; rounded to a beat
+  Special special;
+  Harmony harmony;
+  int transpose;        // semitones
+  const char* barMap;   // phrase bar (0..7) played in each bar, cycling
+  int grooveFrom;       // bar where drums, hats and bass come in (<0: from the end)
+  int arpFrom;          // bar where the arpeggio comes in
+  Drums drums;
+  Hats hats;
+  Bassline bass;
+  Chords chords;
+  Melody melody;
+  Arpeggio arp;
+  Entry entry;
+  Exit exit;
+};
+
+using H = Harmony;
+using D = Drums;
+using T = Hats;
+using B = Bassline;
+using C = Chords;
+using M = Melody;
+using A = Arpeggio;
+using E = Entry;
+using X = Exit;
+using S = Special;
+
+// clang-format off
+constexpr Section Sections[] = {
+  // part name                 start ms  special    harmony  tr  bars        groove arp  drums     hats           bass        chords    melody       arp             entry     exit
+  {1,  "title logos",           0,       S::Title,  H::Verse, 0, "0",        0,  0,  D::None,  T::None,       B::None,    C::None,  M::None,     A::None,        E::None,  X::None},
+  {2,  "logo zoom, disc",       3900,    S::None,   H::Verse, 0, "01234567", 4,  2,  D::Pulse, T::Offbeat,    B::Long,    C::Long,  M::None,     A::Eighths,     E::None,  X::Riser},
+  {3,  "refracted picture",     17900,   S::None,   H::Verse, 0, "01234567", 0,  0,  D::Four,  T::Offbeat,    B::Pump,    C::Stabs, M::None,     A::Sixteenths,  E::Hit,   X::Fill},
+  {4,  "radial tunnel",         32400,   S::None,   H::Verse, 0, "0167",     0,  99, D::Drive, T::Sixteenths, B::Roll,    C::Long,  M::None,     A::None,        E::Crash, X::Riser},
+  {5,  "pulsing texture",       39900,   S::None,   H::Verse, 0, "01234567", 0,  99, D::Four,  T::Eighths,    B::Pump,    C::Long,  M::Theme,    A::None,        E::Hit,   X::Fill},
+  {6,  "cave and rocks",        57900,   S::None,   H::Break, 0, "0123456701", -3, 0, D::Four, T::Offbeat,    B::Long,    C::Long,  M::Answer,   A::Eighths,     E::Drop,  X::Riser},
+  {7,  "bouncing balls",        78900,   S::None,   H::Verse, 0, "01234",    0,  0,  D::Four,  T::Shaker,     B::Bounce,  C::Stabs, M::None,     A::Sixteenths,  E::Crash, X::Fill},
+  {8,  "tunnel",                87900,   S::None,   H::Drive, 0, "0123",     0,  99, D::Drive, T::Sixteenths, B::Acid,    C::None,  M::None,     A::None,        E::Crash, X::Fill},
+  {9,  "switching effects",     94400,   S::None,   H::Verse, 0, "0123457",  0,  0,  D::Break, T::Eighths,    B::Pump,    C::Stabs, M::None,     A::Sixteenths,  E::Hit,   X::Riser},
+  {10, "spikes, credit wall",   107300,  S::None,   H::Verse, 0, "012345674567", 0, 99, D::Four, T::Sixteenths, B::Pump,   C::Long,  M::Climax,   A::Eighths,     E::Hit,   X::Fill},
+  {11, "ring and rock",         130200,  S::None,   H::Bridge, 0, "0123456", 0,  99, D::Half,  T::Eighths,    B::Long,    C::Long,  M::Bridge,   A::None,        E::Drop,  X::Riser},
+  {12, "donut swarm",           143700,  S::None,   H::Verse, 2, "012367",   0,  0,  D::Four,  T::Sixteenths, B::Roll,    C::Long,  M::HighTheme, A::Sixteenths, E::Hit,   X::Fill},
+  {13, "greetings",             155100,  S::None,   H::Verse, 2, "0123",     0,  0,  D::Pulse, T::Offbeat,    B::Long,    C::Long,  M::Outro,    A::Eighths,     E::Crash, X::None},
+  {0,  "close",                 160100,  S::Ending, H::Verse, 2, "0",        0,  0,  D::None,  T::None,       B::None,    C::None,  M::None,     A::None,        E::Hit,   X::None},
+};
+// clang-format on
+
+// The song ends here (the close rings out), then starts over.
+constexpr int SongEndMs = 168000;
+// The title cue: about 2.2 s in, after the logo has sharpened and paused.
+constexpr int TitleCueRow = 18;
+
+// ---------------------------------------------------------------------------
+// Harmony: eight bars per progression.
+
+struct Chord {
+  int root;    // pitch class, 0 = C
+  bool minor;
+  bool seventh;
+};
+
+constexpr int Cn = 0, Dn = 2, En = 4, Fn = 5, Gn = 7, An = 9;
+
+constexpr std::array<Chord, 8> Progression(Harmony h) {
+  switch (h) {
+    case Harmony::Verse:
+      return {{{An, true, false}, {Fn, false, false}, {Cn, false, false}, {Gn, false, false},
+               {An, true, false}, {Fn, false, false}, {Gn, false, false}, {En, false, true}}};
+    case Harmony::Drive:
+      return {{{An, true, false}, {An, true, false}, {Fn, false, false}, {Gn, false, false},
+               {An, true, false}, {An, true, false}, {Fn, false, false}, {En, false, true}}};
+    case Harmony::Break:
+      return {{{Fn, false, false}, {Gn, false, false}, {En, true, false}, {An, true, false},
+               {Fn, false, false}, {Gn, false, false}, {En, false, true}, {En, false, false}}};
+    case Harmony::Bridge:
+      return {{{Dn, true, false}, {An, true, false}, {Fn, false, false}, {En, false, true},
+               {Dn, true, false}, {An, true, false}, {En, false, false}, {En, false, true}}};
+  }
+  return {};
+}
+
+// ---------------------------------------------------------------------------
+// Melodies, one bar (16 steps) between bars marks: note name, octave, length.
+
+constexpr const char* ThemeText =
+    "A4:2 C5:2 E5:2 A5:4 G5:2 E5:2 C5:2 | F5:3 E5:3 C5:2 A4:4 C5:2 D5:2 |"
+    "E5:2 G5:2 E5:2 C5:2 G5:4 A5:2 G5:2 | D5:6 B4:2 G4:4 B4:2 D5:2 |"
+    "A4:2 C5:2 E5:2 A5:4 B5:2 A5:2 E5:2 | F5:4 A5:4 G5:2 F5:2 E5:4 |"
+    "G5:2 F5:2 E5:2 D5:2 E5:4 D5:2 B4:2 | B4:6 G#4:2 B4:4 D5:4";
+
+constexpr const char* AnswerText =
+    "C5:4 A4:2 C5:2 F5:6 E5:2 | D5:4 B4:2 D5:2 G5:6 F5:2 |"
+    "E5:4 G5:4 B5:4 G5:2 E5:2 | A5:8 r:4 E5:2 G5:2 |"
+    "A5:4 G5:2 F5:2 E5:4 C5:4 | D5:4 B4:4 G4:4 B4:4 |"
+    "G#4:4 B4:4 E5:4 D5:4 | B4:8 r:8";
+
+constexpr const char* BridgeText =
+    "D5:6 F5:2 A5:8 | G5:4 E5:4 C5:4 E5:4 | F5:6 E5:2 C5:4 A4:4 | B4:8 G#4:4 B4:4 |"
+    "D5:6 E5:2 F5:4 A5:4 | B5:4 A5:4 E5:8 | G#5:4 A5:4 B5:8 | B5:8 r:8";
+
+struct MelodyNote {
+  int step;  // 0..15 in its bar
+  int length;
+  int midi;  // -1 = rest
+};
+using Phrase = std::vector<std::vector<MelodyNote>>;  // eight bars
+
+int ParseNoteName(std::string_view name) {
+  static constexpr int Letters[7] = {9, 11, 0, 2, 4, 5, 7};  // A..G
+  if (name.size() < 2 || name[0] < 'A' || name[0] > 'G') throw std::logic_error("bad note name");
+  int pc = Letters[name[0] - 'A'];
+  std::size_t i = 1;
+  if (name[i] == '#') pc++, i++;
+  else if (name[i] == 'b') pc--, i++;
+  if (i + 1 != name.size() || name[i] < '0' || name[i] > '9') throw std::logic_error("bad note name");
+  return (name[i] - '0' + 1) * 12 + pc;
+}
+
+Phrase ParsePhrase(std::string_view text) {
+  Phrase phrase(1);
+  int step = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == ' ') { i++; continue; }
+    if (text[i] == '|') {
+      if (step != BarRows) throw std::logic_error("melody bar is not 16 steps");
+      phrase.emplace_back();
+      step = 0;
+      i++;
+      continue;
+    }
+    const std::size_t end = text.find_first_of(" |", i);
+    const std::string_view token = text.substr(i, end == std::string_view::npos ? text.size() - i : end - i);
+    i += token.size();
+    const std::size_t colon = token.find(':');
+    if (colon == std::string_view::npos) throw std::logic_error("bad melody token");
+    const int length = std::stoi(std::string(token.substr(colon + 1)));
+    const std::string_view name = token.substr(0, colon);
+    phrase.back().push_back({step, length, name == "r" ? -1 : ParseNoteName(name)});
+    step += length;
+  }
+  if (step != BarRows || phrase.size() != 8) throw std::logic_error("melody is not eight bars of 16 steps");
+  return phrase;
+}
+
+// ---------------------------------------------------------------------------
+// Channels and effects.
+
+// The player pans the channels hard left and right (left: 0, 3, 4, 7, 8, 11,
+// 12; right: 1, 2, 5, 6, 9, 10), so kick and bass are doubled on one channel
+// of each side and sit in the middle; the rest is spread over both sides, the
+// lead on the right and its echo on the left.
+constexpr int ChKick = 0, ChKickRight = 1, ChBass = 2, ChBassLeft = 3, ChSnare = 4, ChHats = 5, ChArp = 9,
+              ChLead = 10, ChEcho = 11, ChFx = 12;
+constexpr int PadChannels[3] = {6, 7, 8};
+constexpr uint8_t FxArpeggio = 0x0, FxPortamento = 0x3, FxVibrato = 0x4, FxVolumeSlide = 0xA,
+                  FxVolume = 0xC, FxExtended = 0xE, FxSpeed = 0xF;
+constexpr uint8_t Retrigger = 0x90;  // E9x
+constexpr int EchoDelay = 3;         // rows
+
+// A note in the given range [low, low + 12) with the chord root's pitch class.
+int Place(int pitchClass, int low) {
+  int pc = ((pitchClass - low) % 12 + 12) % 12;
+  return low + pc;
+}
+
+int RowOfMs(int ms) { return (ms + 2 * RowMs) / (BeatRows * RowMs) * BeatRows; }
+
+class Composer {
+ public:
+  Composer()
+      : grid_(RowOfMs(SongEndMs), SongChannels),
+        theme_(ParsePhrase(ThemeText)),
+        answer_(ParsePhrase(AnswerText)),
+        bridge_(ParsePhrase(BridgeText)) {}
+
+  SongGrid Compose() {
+    grid_.Effect(0, ChArp, FxSpeed, SongSpeed);
+    grid_.Effect(0, ChEcho, FxSpeed, SongTempo);
+    const int count = static_cast<int>(std::size(Sections));
+    for (int i = 0; i < count; i++) {
+      const int start = RowOfMs(Sections[i].startMs);
+      const int end = i + 1 < count ? RowOfMs(Sections[i + 1].startMs) : grid_.Rows();
+      if (end <= start) throw std::logic_error("sections out of order");
+      Compose(Sections[i], start, end);
+    }
+    Double(ChKick, ChKickRight);
+    Double(ChBass, ChBassLeft);
+    grid_.Effect(TitleCueRow, CueChannel, 0x8, TitleCue);
+    for (int row : beatCues_) grid_.Effect(row, CueChannel, 0x8, BeatCue);
+    return grid_;
+  }
+
+ private:
+  struct Bar {
+    int start;     // first row
+    int rows;      // 16, or fewer for the cut last bar
+    int index;     // bar number in the section
+    int count;     // bars in the section
+    Chord chord;
+    int phraseBar;
+    bool last() const { return index == count - 1; }
+  };
+
+  void Compose(const Section& s, int start, int end) {
+    transpose_ = s.transpose;
+    CutSilentLayers(s, start);
+    if (s.special == Special::Title) return Title(start);
+    if (s.special == Special::Ending) return Ending(s, start, end);
+
+    const int rows = end - start;
+    const int count = (rows + BarRows - 1) / BarRows;
+    const int mapLength = static_cast<int>(std::string_view(s.barMap).size());
+    const int grooveFrom = s.grooveFrom >= 0 ? s.grooveFrom : count + s.grooveFrom;
+    const auto progression = Progression(s.harmony);
+    Chord previous{-1, false, false};
+    for (int b = 0; b < count; b++) {
+      Bar bar;
+      bar.start = start + b * BarRows;
+      bar.rows = std::min(BarRows, end - bar.start);
+      bar.index = b;
+      bar.count = count;
+      bar.phraseBar = s.barMap[b % mapLength] - '0';
+      bar.chord = progression[bar.phraseBar];
+      bar.chord.root = (bar.chord.root + s.transpose) % 12;
+      const bool groove = b >= grooveFrom;
+      if (groove) {
+        DrumBar(s, bar);
+        HatBar(s.hats, bar);
+        BassBar(s.bass, bar);
+      }
+      ChordBar(s.chords, bar, previous);
+      if (b >= s.arpFrom) ArpBar(s.arp, bar);
+      MelodyBar(s.melody, bar);
+      previous = bar.chord;
+    }
+    Echo(s.melody, start, end);
+    EntryHits(s.entry, start);
+    if (s.exit == Exit::Riser && end - 2 * BarRows >= start) grid_.Hit(end - 2 * BarRows, ChFx, Riser);
+  }
+
+  // Looped instruments ring on: a section that does not use them silences them.
+  void CutSilentLayers(const Section& s, int start) {
+    if (s.bass == Bassline::None || s.grooveFrom != 0) grid_.TryEffect(start, ChBass, FxVolume, 0);
+    if (s.chords == Chords::None || s.special != Special::None)
+      for (int v = 0; v < 3; v++) grid_.TryEffect(start, PadChannels[v], FxVolume, 0);
+    if (s.melody == Melody::None) {
+      grid_.TryEffect(start, ChLead, FxVolume, 0);
+      grid_.TryEffect(start, ChEcho, FxVolume, 0);
+      grid_.TryEffect(start + EchoDelay, ChEcho, FxVolume, 0);
+    }
+  }
+
+  void Double(int from, int to) {
+    for (int row = 0; row < grid_.Rows(); row++) {
+      const ModCell& c = grid_.At(row, from);
+      if (c.sample) grid_.Hit(row, to, static_cast<Instrument>(c.sample), PeriodIndex(c.period), c.effect, c.param);
+      else if (c.effect || c.param) grid_.Effect(row, to, c.effect, c.param);
+    }
+  }
+
+  static int PeriodIndex(uint16_t period) {
+    for (int i = 0; i < static_cast<int>(NotePeriods.size()); i++)
+      if (NotePeriods[i] == period) return i;
+    throw std::logic_error("period not in the note table");
+  }
+
+  // ---- drums -----------------------------------------------------------------
+
+  void KickAt(const Bar& bar, int step) {
+    if (step >= bar.rows) return;
+    grid_.Hit(bar.start + step, ChKick, Instrument::Kick);
+    if (step == 0 || step == 8) beatCues_.push_back(bar.start + step);
+  }
+  void SnareHit(const Bar& bar, int step, Instrument sound, int volume = -1) {
+    if (step >= bar.rows) return;
+    if (volume < 0) grid_.Hit(bar.start + step, ChSnare, sound);
+    else grid_.Hit(bar.start + step, ChSnare, sound, DrumNote, FxVolume, static_cast<uint8_t>(volume));
+  }
+
+  // The last bar of a section leads into the next one: a roll of snares
+  // growing louder, toms on the last beat.
+  void Roll(const Bar& bar, int from) {
+    const int n = bar.rows - from;
+    const int toms = n >= 8 ? 4 : 0;
+    for (int i = 0; i < n - toms; i++) SnareHit(bar, from + i, Snare, 16 + 32 * (i + 1) / n);
+    static constexpr int TomNotes[4] = {28, 26, 24, 21};
+    for (int i = 0; i < toms; i++) grid_.Hit(bar.start + bar.rows - toms + i, ChSnare, Tom, TomNotes[i]);
+  }
+
+  void DrumBar(const Section& s, const Bar& bar) {
+    const bool phraseEnd = bar.index % 4 == 3;
+    const bool leadIn = bar.last() && (s.exit != Exit::None);
+    const bool cut = bar.rows < BarRows;
+    switch (s.drums) {
+      case Drums::None: break;
+      case Drums::Pulse:
+        KickAt(bar, 0);
+        KickAt(bar, 8);
+        if (phraseEnd) KickAt(bar, 14);
+        break;
+      case Drums::Four:
+      case Drums::Drive:
+        for (int step = 0; step < 16; step += 4) KickAt(bar, step);
+        if (phraseEnd && !cut) KickAt(bar, 14);
+        if (s.drums == Drums::Drive && bar.index % 2 == 1) KickAt(bar, 7);
+        SnareHit(bar, 4, s.drums == Drums::Four ? Clap : Snare);
+        SnareHit(bar, 12, s.drums == Drums::Four ? Clap : Snare);
+        if (phraseEnd && !leadIn) {
+          SnareHit(bar, 14, Snare, 20);
+          SnareHit(bar, 15, Snare, 30);
+        }
+        break;
+      case Drums::Half:
+        KickAt(bar, 0);
+        KickAt(bar, 10);
+        if (bar.index % 2 == 1) KickAt(bar, 14);
+        SnareHit(bar, 8, Snare);
+        if (phraseEnd) SnareHit(bar, 15, Clap, 24);
+        break;
+      case Drums::Break:
+        KickAt(bar, 0);
+        KickAt(bar, 6);
+        KickAt(bar, 10);
+        if (bar.index % 2 == 1) KickAt(bar, 3);
+        SnareHit(bar, 4, Snare);
+        SnareHit(bar, 12, Snare);
+        SnareHit(bar, 7, Snare, 14);
+        if (bar.index % 2 == 0) SnareHit(bar, 15, Snare, 18);
+        else if (14 < bar.rows) grid_.Hit(bar.start + 14, ChSnare, Snare, DrumNote, FxExtended, Retrigger | 2);
+        if (bar.index % 2 == 1 && bar.index < bar.count - 2 && 8 < bar.rows && grid_.Free(bar.start + 8, ChFx)) grid_.Hit(bar.start + 8, ChFx, Zap);
+        break;
+    }
+    if (s.drums != Drums::None && leadIn) Roll(bar, cut ? 0 : 8);
+  }
+
+  void HatBar(Hats hats, const Bar& bar) {
+    auto hat = [&](int step, Instrument sound, int volume = -1) {
+      if (step >= bar.rows) return;
+      if (volume < 0) grid_.Hit(bar.start + step, ChHats, sound);
+      else grid_.Hit(bar.start + step, ChHats, sound, DrumNote, FxVolume, static_cast<uint8_t>(volume));
+    };
+    switch (hats) {
+      case Hats::None: break;
+      case Hats::Offbeat:
+        for (int step = 2; step < 16; step += 4) hat(step, OpenHat);
+        break;
+      case Hats::Eighths:
+        for (int step = 0; step < 16; step += 2) hat(step, step % 4 == 2 ? OpenHat : ClosedHat);
+        break;
+      case Hats::Sixteenths:
+        for (int step = 0; step < 16; step++)
+          step % 4 == 2 ? hat(step, OpenHat) : hat(step, ClosedHat, step % 2 ? 14 : 24);
+        break;
+      case Hats::Shaker:
+        for (int step = 0; step < 16; step++)
+          step % 4 == 2 ? hat(step, OpenHat) : hat(step, Shaker, step % 2 ? 10 : 18);
+        break;
+    }
+  }
+
+  // ---- bass ------------------------------------------------------------------
+
+  void BassBar(Bassline line, const Bar& bar) {
+    static constexpr const char* Lines[] = {
+        "",                  // None
+        "R-------R-------",  // Long
+        "R.RRO.R.R.RRO.RO",  // Pump
+        "RRORRORRRRORRORO",  // Roll
+        "R.O.R.O.R.O.F.O.",  // Bounce
+        "RR^.RFRORR.^FRO.",  // Acid
+    };
+    const char* pattern = Lines[static_cast<int>(line)];
+    if (line == Bassline::Pump && bar.index % 4 == 3) pattern = "R.RRO.R.RRORFROR";
+    const Instrument sound = line == Bassline::Acid ? AcidBass : Bass;
+    const int root = Place(bar.chord.root, 28);
+    for (int step = 0; step < bar.rows && pattern[0]; step++) {
+      const int row = bar.start + step;
+      switch (pattern[step]) {
+        case 'R': grid_.Note(row, ChBass, sound, root); break;
+        case 'O': grid_.Note(row, ChBass, sound, root + 12); break;
+        case 'F': grid_.Note(row, ChBass, sound, root + 7); break;
+        case '^': grid_.Note(row, ChBass, sound, root + 12, FxPortamento, 0x60); break;
+        case '.': grid_.TryEffect(row, ChBass, FxVolume, 0); break;
+        default: break;
+      }
+    }
+  }
+
+  // ---- chords ----------------------------------------------------------------
+
+  std::array<int, 3> Voicing(const Chord& c) const {
+    const int low = 53 + transpose_;
+    const int third = c.root + (c.minor ? 3 : 4);
+    // A seventh chord drops its root (the bass has it) for the flat seventh.
+    const int first = c.seventh ? c.root + 10 : c.root;
+    return {Place(first, low), Place(third, low), Place(c.root + 7, low)};
+  }
+
+  void ChordBar(Chords chords, const Bar& bar, const Chord& previous) {
+    const auto notes = Voicing(bar.chord);
+    if (chords == Chords::Long) {
+      const bool same = previous.root == bar.chord.root && previous.minor == bar.chord.minor &&
+                        previous.seventh == bar.chord.seventh;
+      if (same && bar.index > 0) return;
+      for (int v = 0; v < 3; v++) grid_.Note(bar.start, PadChannels[v], Pad, notes[v]);
+    } else if (chords == Chords::Stabs) {
+      static constexpr const char* Rhythm = "X..X..X...X.X...";
+      for (int step = 0; step < bar.rows; step++)
+        if (Rhythm[step] == 'X')
+          for (int v = 0; v < 3; v++) grid_.Note(bar.start + step, PadChannels[v], Stab, notes[v]);
+    }
+  }
+
+  // ---- arpeggio --------------------------------------------------------------
+
+  void ArpBar(Arpeggio arp, const Bar& bar) {
+    if (arp == Arpeggio::None) return;
+    const int root = Place(bar.chord.root, 64);
+    const int third = bar.chord.minor ? 3 : 4;
+    // Odd bars climb to the octave instead of the fifth.
+    const uint8_t param = static_cast<uint8_t>((third << 4) | (bar.index % 2 ? 12 : 7));
+    const int stride = arp == Arpeggio::Sixteenths ? 1 : 2;
+    for (int step = 0; step < bar.rows; step += stride)
+      if (grid_.Free(bar.start + step, ChArp)) grid_.Note(bar.start + step, ChArp, Arp, root, FxArpeggio, param);
+  }
+
+  // ---- melody ----------------------------------------------------------------
+
+  void MelodyBar(Melody melody, const Bar& bar) {
+    const Phrase* phrase = nullptr;
+    Instrument sound = Lead;
+    int shift = transpose_;
+    switch (melody) {
+      case Melody::None: return;
+      case Melody::Theme:
+      case Melody::Outro: phrase = &theme_; break;
+      case Melody::Climax:
+        phrase = &theme_;
+        if (bar.index >= 8) sound = HighLead, shift += 12;  // the repeat an octave up
+        break;
+      case Melody::HighTheme: phrase = &theme_; sound = HighLead; break;
+      case Melody::Answer: phrase = &answer_; break;
+      case Melody::Bridge: phrase = &bridge_; break;
+    }
+    for (const MelodyNote& n : (*phrase)[bar.phraseBar]) {
+      if (n.step >= bar.rows) break;
+      const int row = bar.start + n.step;
+      if (n.midi < 0) {
+        grid_.TryEffect(row, ChLead, FxVolume, 0);
+        continue;
+      }
+      grid_.Note(row, ChLead, sound, n.midi + shift);
+      if (n.length >= 4)
+        for (int step = n.step + 2; step < std::min(n.step + n.length, bar.rows); step++)
+          grid_.Effect(bar.start + step, ChLead, FxVibrato, 0x44);
+    }
+  }
+
+  // The lead again, quieter and a dotted eighth later, on the echo channel.
+  void Echo(Melody melody, int start, int end) {
+    if (melody == Melody::None) return;
+    for (int row = start; row + EchoDelay < end; row++) {
+      ModCell c = grid_.At(row, ChLead);
+      if (c.sample == 0 && c.effect == 0 && c.param == 0) continue;
+      const int at = row + EchoDelay;
+      if (c.sample == Lead) c.sample = LeadEcho;
+      if (c.sample == HighLead) c.sample = HighLeadEcho;
+      const ModCell& old = grid_.At(at, ChEcho);
+      if (old.effect != 0 || old.param != 0) continue;  // the tempo command at the start
+      if (c.sample) {
+        grid_.Hit(at, ChEcho, static_cast<Instrument>(c.sample), PeriodIndex(c.period), c.effect, c.param);
+      } else {
+        grid_.Effect(at, ChEcho, c.effect, c.param);
+      }
+    }
+  }
+
+  // ---- effects -----------------------------------------------------------------
+
+  void EntryHits(Entry entry, int start) {
+    switch (entry) {
+      case Entry::None: break;
+      case Entry::Crash: grid_.Hit(start, ChFx, Crash); break;
+      case Entry::Hit: grid_.Hit(start, ChFx, Hit); break;
+      case Entry::Drop:
+        grid_.Hit(start, ChFx, Downlifter);
+        if (grid_.Free(start, ChKick)) grid_.Hit(start, ChKick, SubDrop);
+        break;
+    }
+  }
+
+  // Part 1: a pad swell under the logo, a reverse cymbal that ends on the
+  // title's reveal, where the hit, the sub drop and the first bass note land.
+  void Title(int start) {
+    const Chord am{An, true, false};
+    const auto notes = Voicing(am);
+    for (int v = 0; v < 3; v++) grid_.Note(start, PadChannels[v], Pad, notes[v]);
+    grid_.Hit(start + TitleCueRow - 16, ChFx, ReverseCrash);
+    grid_.Hit(start + TitleCueRow, ChFx, Hit);
+    grid_.Hit(start + TitleCueRow, ChKick, SubDrop);
+    grid_.Note(start + TitleCueRow, ChBass, Bass, Place(An, 28));
+    for (int row = start + 20; row < start + 2 * BarRows; row += 2)
+      grid_.Note(row, ChArp, Arp, Place(An, 64), FxArpeggio, 0x37);
+  }
+
+  // After the show: one last hit on the home chord, everything rings out and
+  // fades; the song then starts over from its quiet opening.
+  void Ending(const Section& s, int start, int end) {
+    const Chord home{(An + s.transpose) % 12, true, false};
+    const auto notes = Voicing(home);
+    EntryHits(s.entry, start);
+    for (int v = 0; v < 3; v++) grid_.Note(start, PadChannels[v], Pad, notes[v]);
+    const int root = Place(home.root, 28);
+    grid_.Note(start, ChBass, Bass, root);
+    grid_.Note(start, ChLead, Lead, Place(home.root, 69));
+    struct Fade { int channel; int volume; };
+    const Fade fades[] = {{PadChannels[0], 18}, {PadChannels[1], 18}, {PadChannels[2], 18}, {ChBass, 28}, {ChLead, 30}};
+    for (const Fade& f : fades) {
+      const int every = std::max(1, 165 / f.volume);  // about 33 rows to silence
+      for (int row = start + 4; row < end; row += every) grid_.TryEffect(row, f.channel, FxVolumeSlide, 0x01);
+    }
+  }
+
+  SongGrid grid_;
+  Phrase theme_, answer_, bridge_;
+  int transpose_ = 0;
+  std::vector<int> beatCues_;
+};
+
+}  // namespace
+
+std::vector<SectionSpan> SongSections() {
+  std::vector<SectionSpan> spans;
+  const int count = static_cast<int>(std::size(Sections));
+  for (int i = 0; i < count; i++) {
+    const int start = RowOfMs(Sections[i].startMs);
+    const int end = i + 1 < count ? RowOfMs(Sections[i + 1].startMs) : RowOfMs(SongEndMs);
+    spans.push_back({Sections[i].part, Sections[i].name, start, end - start});
+  }
+  return spans;
+}
+
+ModModule ComposeTarve() {
+  ModModule module;
+  module.title = "tarve";
+  module.samples = BuildInstruments();
+  Composer composer;
+  const SongGrid grid = composer.Compose();
+  grid.ToModule(module);
+  module.restart = 0;
+  return module;
+}
+
+std::vector<uint8_t> TarveModule() { return WriteModule(ComposeTarve()); }
+
+}  // namespace modgen
