@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::size_t TitleBytes = 20;
 constexpr std::size_t SampleHeaderBytes = 30;
-constexpr std::size_t TagOffset = 1080;
+constexpr std::size_t TagOffset = ModuleTagOffset;
 constexpr int MaxChannels = 99;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -153,6 +153,15 @@ bool ModuleCues::JumpsBack(int position, int row) const {
   for (int ch = 0; ch < layout_.channels; ch++) {
     const ModuleCell cell = Cell(position, row, ch);
     if (cell.command == JumpCommand && cell.parameter <= position) return true;
+  }
+  return false;
+}
+
+bool ModuleCues::LoopsPattern(int position, int row) const {
+  for (int ch = 0; ch < layout_.channels; ch++) {
+    const ModuleCell cell = Cell(position, row, ch);
+    if (cell.command == ExtendedCommand && (cell.parameter >> 4) == 6 && (cell.parameter & 0x0F) > 0)
+      return true;
   }
   return false;
 }

@@ -9,9 +9,11 @@
 
 constexpr int ModuleRows = 64;
 constexpr int ModuleOrderSlots = 128;
+constexpr std::size_t ModuleTagOffset = 1080;  // the four-character tag of the 31-sample form
 constexpr uint8_t CueCommand = 0x8;
 constexpr uint8_t JumpCommand = 0xB;
 constexpr uint8_t BreakCommand = 0xD;
+constexpr uint8_t ExtendedCommand = 0xE;  // parameter 6x: pattern loop
 
 struct ModuleCell {
   uint16_t period = 0;
@@ -64,6 +66,9 @@ class ModuleCues {
   // True when a row holds a position jump back to this position or an
   // earlier one: the song loops there on purpose.
   bool JumpsBack(int position, int row) const;
+  // True when a row closes a pattern loop (E6x with x > 0): play goes back
+  // inside the same pattern.
+  bool LoopsPattern(int position, int row) const;
 
  private:
   bool valid_ = false;

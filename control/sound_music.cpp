@@ -4,11 +4,29 @@
 #include <xmp.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
 namespace {
 xmp_context Context(void* c) { return static_cast<xmp_context>(c); }
+
+// The most common tag for a channel count ("M.K.", "6CHN", "14CH"), for
+// tags the player does not know (such as "OCTA").
+void CommonTag(int channels, uint8_t* tag) {
+  char text[16];
+  if (channels == 4)
+    std::snprintf(text, sizeof text, "M.K.");
+  else if (channels < 10)
+    std::snprintf(text, sizeof text, "%dCHN", channels);
+  else
+    std::snprintf(text, sizeof text, "%02dCH", channels);
+  std::memcpy(tag, text, 4);
+}
+
+bool LoadInto(xmp_context c, std::vector<uint8_t>& image) {
+  return xmp_load_module_from_memory(c, image.data(), static_cast<long>(image.size())) == 0;
+}
 }  // namespace
 
 ModulePlayer::~ModulePlayer() { Release(); }
@@ -18,14 +36,20 @@ bool ModulePlayer::Load(std::vector<uint8_t> image, int maxChannels) {
   // Our reader keeps the cues; the player gets the module without them, so
   // that no effect-8 command can change what is heard.
   ModuleLayout layout;
-  if (ParseModuleLayout(image.data(), image.size(), layout)) {
+  const bool ours = ParseModuleLayout(image.data(), image.size(), layout);
+  if (ours) {
     if (layout.channels > maxChannels) return false;
     cues_.Parse(image.data(), image.size());
     RemoveCueCommands(image.data(), image.size(), layout);
   }
   xmp_context c = xmp_create_context();
   if (c == nullptr) return false;
-  if (xmp_load_module_from_memory(c, image.data(), static_cast<long>(image.size())) != 0) {
+  bool loaded = LoadInto(c, image);
+  if (!loaded && ours && layout.tag[0] != '\0') {
+    CommonTag(layout.channels, image.data() + ModuleTagOffset);
+    loaded = LoadInto(c, image);
+  }
+  if (!loaded) {
     xmp_free_context(c);
     cues_.Clear();
     return false;
@@ -50,7 +74,6 @@ bool ModulePlayer::Start(int rate) {
   ended_ = false;
   pending_ = nullptr;
   pendingFrames_ = 0;
-  lastLoopCount_ = 0;
   lastPosition_ = -1;
   lastRow_ = -1;
   return true;
@@ -63,9 +86,10 @@ void ModulePlayer::End() {
   playing_.store(-1);
 }
 
-// Plays the next tick of the module. When the player comes round to where
-// it has been before, the song loops if the row just played jumps back in
-// the order list; a song that runs off the end of its order list has ended.
+// Plays the next tick of the module. When play goes back to an earlier
+// place, the song loops if the row just played jumps back in the order list
+// (or closes a pattern loop); otherwise it has run off the end of its order
+// list and has ended.
 void ModulePlayer::NextFrame() {
   xmp_context c = Context(context_);
   if (xmp_play_frame(c) != 0) {
@@ -74,9 +98,11 @@ void ModulePlayer::NextFrame() {
   }
   xmp_frame_info fi;
   xmp_get_frame_info(c, &fi);
-  if (fi.loop_count > lastLoopCount_) {
-    lastLoopCount_ = fi.loop_count;
-    if (cues_.Valid() && !cues_.JumpsBack(lastPosition_, lastRow_)) {
+  if (cues_.Valid() && lastPosition_ >= 0) {
+    const bool back = fi.pos < lastPosition_ ||
+                      (fi.pos == lastPosition_ && fi.row < lastRow_ &&
+                       !cues_.LoopsPattern(lastPosition_, lastRow_));
+    if (back && !cues_.JumpsBack(lastPosition_, lastRow_)) {
       End();
       return;
     }

@@ -51,7 +51,6 @@ class ModulePlayer {
   // The module frame being output (libxmp renders one tick at a time).
   const int16_t* pending_ = nullptr;
   int pendingFrames_ = 0;
-  int lastLoopCount_ = 0;
   int lastPosition_ = -1;
   int lastRow_ = -1;
   // position * 256 + row of what is heard, -1 when nothing plays.

@@ -24,6 +24,8 @@ struct FixtureModule {
   std::string tag;  // four characters; empty writes the old 15-sample form
   std::vector<uint8_t> orders;
   uint8_t restart = 127;
+  // Stored in this order after the header; as in every module file, the
+  // order list should name the last one (the samples follow it).
   std::deque<FixturePattern> patterns;  // references stay valid as patterns are added
   uint16_t sampleWords = 1024;  // length of sample 1 in 16-bit words
   uint8_t sampleVolume = 64;
