@@ -154,7 +154,7 @@ TEST_F(Effects, InterlacedModesAlternateTheRows) {
   for (const Case& c : cases) {
     std::memset(VideoMemory, 0, 65536);
     std::memset(Screen, 100, Full);
-    std::memset(BackBuffer, 50, Full);
+    FillNoise(BackBuffer, 9, 101);
     InterlaceParity = 0;
     SetOutputMode(c.mode);
     const uint8_t* watched = c.watchScreen ? Screen : VideoMemory;
@@ -166,6 +166,9 @@ TEST_F(Effects, InterlacedModesAlternateTheRows) {
       for (int y = 0; y < 200; ++y)
         if (std::memcmp(before.data() + y * 320, watched + y * 320, 320) != 0) changed.push_back(y);
       for (int i = 0; i < c.rowCount; ++i) expected.push_back(c.firstRow + frame + 2 * i);
+      if (c.mode == 4 && c.watchScreen) {
+        for (int y : changed) EXPECT_EQ(0, std::memcmp(Screen + y * 320, BackBuffer + y * 320, 320)) << "row " << y << " restored";
+      }
       EXPECT_EQ(changed, expected) << "mode " << int(c.mode) << " frame " << frame << (c.watchScreen ? " screen" : " video");
     }
   }
