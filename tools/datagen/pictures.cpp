@@ -10,4 +10,5 @@ void GenPictures(EntryList& out) {
   out.push_back({"KZ04LOGO.IMG", EncodeImg(MakeEventLogo())});
   out.push_back({"FONDO3.IMG", EncodeImg(MakeScene())});
   out.push_back({"PARANOIA.IMG", EncodeImg(MakeSpiralEye())});
+  out.push_back({"FLOOR24.IMG", EncodeImg(MakeFloor())});
 }
