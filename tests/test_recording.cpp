@@ -1,0 +1,163 @@
+// The sound and video outputs: the wave file, the headless host's sound
+// from time 0, and the video maker with and without ffmpeg.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/headless_host.h"
+#include "platform/video_pipe.h"
+#include "platform/wav_writer.h"
+#include "support/archive_fixture.h"
+
+namespace {
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+uint32_t Le32(const std::vector<uint8_t>& b, std::size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t{b[at + 3]} << 24);
+}
+uint16_t Le16(const std::vector<uint8_t>& b, std::size_t at) {
+  return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
+}
+
+void Tick() {}
+void Sound(int16_t* stereo, int frames) {
+  for (int f = 0; f < frames; f++) {
+    stereo[2 * f] = 1000;
+    stereo[2 * f + 1] = -1000;
+  }
+}
+
+}  // namespace
+
+TEST(WavWriter, HeaderDescribesTheData) {
+  TempDir dir;
+  const std::string path = dir.path() + "/a.wav";
+  const struct {
+    uint32_t rate;
+    uint16_t channels;
+    std::vector<uint32_t> writes;  // frames per write
+  } cases[] = {{44100, 2, {441, 1, 0, 1000}}, {22050, 1, {7}}, {44100, 2, {}}};
+  for (const auto& c : cases) {
+    WavWriter w;
+    ASSERT_TRUE(w.Open(path, c.rate, c.channels));
+    std::vector<int16_t> all;
+    int16_t next = -300;
+    for (uint32_t frames : c.writes) {
+      std::vector<int16_t> chunk(frames * c.channels);
+      for (int16_t& v : chunk) v = next += 7;
+      w.Write(chunk.data(), frames);
+      all.insert(all.end(), chunk.begin(), chunk.end());
+    }
+    ASSERT_TRUE(w.Close());
+    const std::vector<uint8_t> b = ReadBytes(path);
+    const uint32_t dataBytes = static_cast<uint32_t>(all.size() * 2);
+    ASSERT_EQ(b.size(), 44u + dataBytes);
+    EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
+    EXPECT_EQ(Le32(b, 4), 36 + dataBytes);
+    EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 16), "WAVEfmt ");
+    EXPECT_EQ(Le32(b, 16), 16u);
+    EXPECT_EQ(Le16(b, 20), 1);
+    EXPECT_EQ(Le16(b, 22), c.channels);
+    EXPECT_EQ(Le32(b, 24), c.rate);
+    EXPECT_EQ(Le32(b, 28), c.rate * c.channels * 2);
+    EXPECT_EQ(Le16(b, 32), c.channels * 2);
+    EXPECT_EQ(Le16(b, 34), 16);
+    EXPECT_EQ(std::string(b.begin() + 36, b.begin() + 40), "data");
+    EXPECT_EQ(Le32(b, 40), dataBytes);
+    EXPECT_EQ(std::memcmp(b.data() + 44, all.data(), dataBytes), 0);
+  }
+  WavWriter w;
+  EXPECT_FALSE(w.Open(dir.path() + "/no/such/folder/a.wav", 44100, 2));
+}
+
+// The recordings start at the host's time 0: silence until the sound is
+// opened and whenever there is none, then exactly what the sound renders.
+TEST(HeadlessRecording, SoundLinesUpWithTheClock) {
+  TempDir dir;
+  HeadlessSettings s;
+  s.recording.recordDir = dir.path() + "/frames";
+  s.recording.wavFile = dir.path() + "/sound.wav";
+  {
+    HeadlessHost host(s);
+    std::string error;
+    ASSERT_TRUE(host.StartRecording(error)) << error;
+    host.Advance(100 * HeadlessHost::UnitsPerAudioFrame);  // nothing open
+    host.StartTicks(Tick);
+    host.Advance(441 * HeadlessHost::UnitsPerAudioFrame);  // ticks only
+    host.StopTicks();
+    host.OpenAudio(Sound);
+    host.SleepMs(10);
+    host.CloseAudio();
+    host.WaitRefresh();
+  }
+  const uint64_t total = (HeadlessHost::UnitsPerRefresh * 2) / HeadlessHost::UnitsPerAudioFrame;  // time 1/70 s rounded up to refresh 2
+  for (const std::string& path : {dir.path() + "/frames/audio.wav", dir.path() + "/sound.wav"}) {
+    const std::vector<uint8_t> b = ReadBytes(path);
+    ASSERT_EQ(b.size(), 44 + 4 * total) << path;
+    auto left = [&](std::size_t f) {
+      int16_t v;
+      std::memcpy(&v, b.data() + 44 + 4 * f, 2);
+      return v;
+    };
+    for (std::size_t f = 0; f < total; f++) {
+      const bool heard = f >= 541 && f < 541 + 441;
+      ASSERT_EQ(left(f), heard ? 1000 : 0) << path << " frame " << f;
+    }
+  }
+}
+
+TEST(VideoPipe, MissingFfmpegIsAClearError) {
+  TempDir dir;
+  const char* oldPath = std::getenv("PATH");
+  const std::string saved = oldPath != nullptr ? oldPath : "";
+  setenv("PATH", dir.path().c_str(), 1);  // a folder without ffmpeg
+  EXPECT_FALSE(VideoPipe::FfmpegInstalled());
+  VideoPipe v;
+  std::string error;
+  EXPECT_FALSE(v.Open(dir.path() + "/show.mp4", error));
+  EXPECT_NE(error.find("ffmpeg"), std::string::npos) << error;
+  EXPECT_FALSE(v.IsOpen());
+
+  HeadlessSettings s;
+  s.recording.videoFile = dir.path() + "/show.mp4";
+  HeadlessHost host(s);
+  std::string hostError;
+  EXPECT_FALSE(host.StartRecording(hostError));
+  EXPECT_EQ(hostError, error);
+  setenv("PATH", saved.c_str(), 1);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));  // nothing left behind
+}
+
+// One second of the headless host as a video: a real file, and the passing
+// files gone. Needs ffmpeg, which the build machine may not have.
+TEST(VideoPipe, MakesAVideoWithFfmpeg) {
+  if (!VideoPipe::FfmpegInstalled()) GTEST_SKIP() << "ffmpeg is not installed";
+  TempDir dir;
+  HeadlessSettings s;
+  s.recording.videoFile = dir.path() + "/show.mkv";
+  {
+    HeadlessHost host(s);
+    std::string error;
+    ASSERT_TRUE(host.StartRecording(error)) << error;
+    host.OpenAudio(Sound);
+    uint8_t pixels[64000], palette[768] = {};
+    palette[3] = 63;
+    for (int frame = 0; frame < RefreshRate; frame++) {
+      for (int i = 0; i < 64000; i++) pixels[i] = (i % 320 + frame) % 64 < 32;
+      host.Present(pixels, palette);
+      host.WaitRefresh();
+    }
+  }
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
+  ASSERT_EQ(names, std::vector<std::string>{"show.mkv"});
+  EXPECT_GT(std::filesystem::file_size(dir.path() + "/show.mkv"), 1000u);
+}

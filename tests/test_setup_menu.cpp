@@ -1,0 +1,157 @@
+// The sound set-up: the menu's keys, the terminal left as it was, and the
+// choices made without asking.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "control/setup_menu.h"
+#include "platform/options.h"
+
+namespace {
+
+std::string ReadAll(int fd) {
+  std::string out;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+  return out;
+}
+
+const char* Name(SoundChoice c) {
+  switch (c) {
+    case SoundChoice::Device: return "device";
+    case SoundChoice::None: return "none";
+    case SoundChoice::Cancel: return "cancel";
+  }
+  return "?";
+}
+
+}  // namespace
+
+TEST(SetupMenu, KeysChooseStartOrCancel) {
+  const struct {
+    const char* keys;
+    bool keepOpen;  // input stays open after the keys (an Escape then stands alone)
+    SoundChoice choice;
+  } cases[] = {
+      {"\r", false, SoundChoice::Device},
+      {"\n", false, SoundChoice::Device},
+      {"\x1b[B\r", false, SoundChoice::None},
+      {"\x1bOB\r", false, SoundChoice::None},
+      {"\x1b[B\x1b[B\x1b[B\r", false, SoundChoice::None},
+      {"\x1b[B\x1b[A\r", false, SoundChoice::Device},
+      {"\x1b[A\r", false, SoundChoice::Device},
+      {"j\r", false, SoundChoice::None},
+      {"2\r", false, SoundChoice::None},
+      {"21\r", false, SoundChoice::Device},
+      {"x9 \x1b[5~\r", false, SoundChoice::Device},
+      {"q", false, SoundChoice::Cancel},
+      {"Q", false, SoundChoice::Cancel},
+      {"\x03", false, SoundChoice::Cancel},
+      {"\x1b[B\x1b", true, SoundChoice::Cancel},
+      {"\x1b", true, SoundChoice::Cancel},
+      {"", false, SoundChoice::Cancel},
+      {"2", false, SoundChoice::Cancel},
+  };
+  for (const auto& c : cases) {
+    int in[2], out[2];
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(out), 0);
+    const std::string keys = c.keys;
+    ASSERT_EQ(write(in[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    if (!c.keepOpen) close(in[1]);
+    const SoundChoice got = RunSoundMenu(in[0], out[1]);
+    close(out[1]);
+    const std::string shown = ReadAll(out[0]);
+    EXPECT_STREQ(Name(got), Name(c.choice)) << "keys " << testing::PrintToString(keys);
+    EXPECT_NE(shown.find("No sound"), std::string::npos);
+    EXPECT_EQ(shown.find('\x1b'), std::string::npos) << "no escape sequences into a file";
+    if (c.keepOpen) close(in[1]);
+    close(in[0]);
+    close(out[0]);
+  }
+}
+
+// On a terminal the menu switches echo and line input off while it runs,
+// then puts the settings back and erases itself.
+TEST(SetupMenu, TerminalIsLeftAsItWas) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  termios before{};
+  ASSERT_EQ(tcgetattr(slave, &before), 0);
+
+  ASSERT_EQ(write(master, "\x1b[B\r", 4), 4);
+  EXPECT_EQ(RunSoundMenu(slave, slave), SoundChoice::None);
+  termios after{};
+  ASSERT_EQ(tcgetattr(slave, &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
+
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  const std::string shown = ReadAll(master);
+  EXPECT_NE(shown.find("No sound"), std::string::npos);
+  // Ends by clearing to the end of the screen, with the cursor gone back up
+  // over every line it wrote: the screen is as it was.
+  ASSERT_GE(shown.size(), 3u);
+  EXPECT_EQ(shown.substr(shown.size() - 3), "\x1b[J");
+  int up = 0, lines = 0;
+  for (std::size_t i = 0; i < shown.size(); i++) {
+    if (shown[i] == '\n') lines++;
+    if (shown[i] == '\x1b' && i + 1 < shown.size() && shown[i + 1] == '[') {
+      char* end = nullptr;
+      const long n = std::strtol(shown.c_str() + i + 2, &end, 10);
+      if (end != nullptr && *end == 'A') up += static_cast<int>(n);
+    }
+  }
+  EXPECT_GT(lines, 0);
+  EXPECT_EQ(up, lines);
+  close(slave);
+  close(master);
+}
+
+TEST(SetupMenu, ChoicesMadeWithoutAsking) {
+  // Standard input is not a terminal here, so nothing may ask.
+  const int savedIn = dup(STDIN_FILENO);
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  dup2(p[0], STDIN_FILENO);
+
+  const struct {
+    SoundSetup preselected;
+    SoundPreset commandLine;
+    bool headless;
+    SoundChoice choice;
+  } cases[] = {
+      {SoundSetup::Device, SoundPreset::None, false, SoundChoice::Device},
+      {SoundSetup::None, SoundPreset::Default, true, SoundChoice::None},
+      {SoundSetup::Ask, SoundPreset::None, true, SoundChoice::None},
+      {SoundSetup::Ask, SoundPreset::Default, false, SoundChoice::Device},
+      {SoundSetup::Ask, SoundPreset::Ask, true, SoundChoice::Device},
+      {SoundSetup::Ask, SoundPreset::Ask, false, SoundChoice::Device},  // no terminal: the device
+  };
+  const Options saved = CommandLine();
+  for (const auto& c : cases) {
+    Options o;
+    o.sound = c.commandLine;
+    o.headless = c.headless;
+    SetCommandLine(o);
+    PreselectSound(c.preselected);
+    EXPECT_STREQ(Name(ChooseSoundOutput()), Name(c.choice));
+  }
+  SetCommandLine(saved);
+  PreselectSound(SoundSetup::Ask);
+  dup2(savedIn, STDIN_FILENO);
+  close(savedIn);
+  close(p[0]);
+  close(p[1]);
+}
