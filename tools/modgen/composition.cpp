@@ -539,7 +539,11 @@ class Composer {
   void Title(int start) {
     const Chord am{An, true, false};
     const auto notes = Voicing(am);
-    for (int v = 0; v < 3; v++) grid_.Note(start, PadChannels[v], Pad, notes[v]);
+    // The pad swells in over the first bar.
+    for (int v = 0; v < 3; v++) {
+      grid_.Note(start, PadChannels[v], Pad, notes[v], FxVolume, 1);
+      for (int row = 1; row < BarRows; row++) grid_.Effect(start + row, PadChannels[v], FxVolume, 1 + row * 17 / 15);
+    }
     grid_.Hit(start + TitleCueRow - 16, ChFx, ReverseCrash);
     grid_.Hit(start + TitleCueRow, ChFx, Hit);
     grid_.Hit(start + TitleCueRow, ChKick, SubDrop);

@@ -270,13 +270,16 @@ ModSample PadSample() {
   constexpr int64_t loop = 128 * PadPeriod;  // 8192
   Buffer wave(loop);
   DetunedSaws(wave, PadPeriod, loop, 24, 10 << 8);
-  // One loop's length of slow swell, then the loop itself.
-  Buffer b(2 * loop);
-  for (int64_t n = 0; n < 2 * loop; n++) {
-    const int64_t env = n < loop ? n * n * Unit / (loop * loop) : Unit;
+  // A soft rise over a quarter of the loop (smoothstep), then the loop itself;
+  // the wave repeats every loop, so the loop may start anywhere.
+  constexpr int64_t rise = loop / 4;
+  Buffer b(rise + loop);
+  for (int64_t n = 0; n < rise + loop; n++) {
+    const int64_t x = n < rise ? n * Unit / rise : Unit;  // Q15
+    const int64_t env = x * x / Unit * (3 * Unit - 2 * x) / Unit;
     b[n] = static_cast<int32_t>(wave[n % loop] * env / Unit);
   }
-  return Make("pad", b, 100, 18, loop, loop, PitchedFinetune);
+  return Make("pad", b, 100, 18, rise, loop, PitchedFinetune);
 }
 
 ModSample StabSample() {
