@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -150,6 +151,9 @@ class WindowHost final : public Host {
 bool WindowHost::OpenDisplay() {
   if (window_) return true;
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  // Only drivers that show something: SDL would otherwise settle for its
+  // invisible offscreen one. SDL_VIDEODRIVER in the environment still wins.
+  if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland,kmsdrm");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "tarve: cannot open a window (%s); --headless runs without one\n", SDL_GetError());
     return false;
@@ -247,9 +251,9 @@ void WindowHost::Draw() {
 void WindowHost::Present(const uint8_t* pixels, const uint8_t* palette) {
   std::memcpy(lastPixels_, pixels, sizeof lastPixels_);
   std::memcpy(lastPalette_, palette, sizeof lastPalette_);
+  Draw();
   presented_ = true;
   lastPresentIndex_ = RefreshIndex();
-  Draw();
   capture_.OnPresent(ClockMicros(), pixels, palette);
   PumpEvents();
 }

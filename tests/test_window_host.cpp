@@ -1,0 +1,153 @@
+// The window host on a virtual X display of its own (Xvfb): the frame lands
+// in the window at the 4:3 shape through the palette, keys arrive as PC scan
+// codes, closing the window holds Escape and F12 saves the frame.
+#include <gtest/gtest.h>
+#include <SDL.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "platform/png_writer.h"
+#include "platform/window_host.h"
+#include "support/archive_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// An Xvfb server on a free display, its screen kept as an XWD file in a folder.
+class VirtualDisplay {
+ public:
+  VirtualDisplay(int width, int height) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+      freopen("/dev/null", "w", stderr);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-fbdir",
+             dir_.path().c_str(), "-nolisten", "tcp", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (pid_ > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+  ~VirtualDisplay() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool ok() const { return !display_.empty(); }
+  const std::string& name() const { return display_; }
+
+  // The screen's pixel at (x, y) as 0xRRGGBB, read from the XWD file.
+  uint32_t Pixel(int x, int y) const {
+    std::ifstream f(dir_.path() + "/Xvfb_screen0", std::ios::binary);
+    std::vector<uint8_t> h(100);
+    f.read(reinterpret_cast<char*>(h.data()), 100);
+    auto field = [&](int i) {
+      return uint32_t{h[4 * i]} << 24 | uint32_t{h[4 * i + 1]} << 16 | uint32_t{h[4 * i + 2]} << 8 | h[4 * i + 3];
+    };
+    const uint32_t headerSize = field(0), bitsPerPixel = field(11), bytesPerLine = field(12), colours = field(19);
+    if (bitsPerPixel != 32) return 0xFFFFFFFF;
+    f.seekg(headerSize + colours * 12 + uint64_t{bytesPerLine} * y + 4u * x);
+    uint8_t p[4] = {};
+    f.read(reinterpret_cast<char*>(p), 4);
+    return (uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0]);  // little-endian BGRX
+  }
+
+ private:
+  TempDir dir_;
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+std::vector<uint8_t> keys;
+void RecordKey(uint8_t code) { keys.push_back(code); }
+
+uint32_t Rgb(uint8_t r6, uint8_t g6, uint8_t b6) {
+  return uint32_t{Expand6(r6)} << 16 | uint32_t{Expand6(g6)} << 8 | Expand6(b6);
+}
+
+void PushKey(SDL_Scancode sc, bool down, Uint16 mod = KMOD_NONE) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.scancode = sc;
+  e.key.keysym.mod = mod;
+  SDL_PushEvent(&e);
+}
+
+TEST(WindowHost, ShowsTheFrameAndTakesKeys) {
+  if (system("command -v Xvfb > /dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed (./test installs it)";
+  VirtualDisplay display(800, 600);
+  ASSERT_TRUE(display.ok());
+  setenv("DISPLAY", display.name().c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
+  TempDir shots;
+  WindowSettings s;
+  s.scale = 2;  // 640 x 480, centred on the 800 x 600 screen
+  s.screenshotDir = shots.path();
+  std::unique_ptr<Host> host = MakeWindowHost(s);
+  ASSERT_TRUE(host->OpenDisplay());
+
+  // Left half colour 1, right half colour 2, the top row colour 3.
+  std::vector<uint8_t> pixels(64000), palette(768, 0);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) pixels[y * 320 + x] = y == 0 ? 3 : (x < 160 ? 1 : 2);
+  const uint8_t colours[4][3] = {{0, 0, 0}, {63, 0, 0}, {0, 20, 63}, {63, 63, 63}};
+  for (int i = 0; i < 4; ++i) std::memcpy(&palette[3 * i], colours[i], 3);
+  host->Present(pixels.data(), palette.data());
+  host->WaitRefresh();
+  EXPECT_TRUE(host->RefreshSincePresent());
+  host->Present(pixels.data(), palette.data());
+  SDL_Delay(100);  // let the X server draw
+  host->PumpEvents();
+
+  // The window's 640 x 480 show the 320 x 200 frame, each row 2.4 screen rows high.
+  const int left = 80, top = 60;
+  EXPECT_EQ(display.Pixel(left + 100, top + 240), Rgb(63, 0, 0));
+  EXPECT_EQ(display.Pixel(left + 540, top + 240), Rgb(0, 20, 63));
+  EXPECT_EQ(display.Pixel(left + 320, top + 0), Rgb(63, 63, 63));      // the top row, 2.4 high
+  EXPECT_NE(display.Pixel(left + 320, top + 4), Rgb(63, 63, 63));
+  EXPECT_EQ(display.Pixel(left + 100, top + 478), Rgb(63, 0, 0));      // the frame reaches the bottom
+  EXPECT_EQ(display.Pixel(left - 10, top + 240), Rgb(0, 0, 0));        // outside the window
+
+  keys.clear();
+  EXPECT_EQ(host->SetKeyHandler(RecordKey), nullptr);
+  PushKey(SDL_SCANCODE_A, true);
+  PushKey(SDL_SCANCODE_A, false);
+  PushKey(SDL_SCANCODE_F12, true);  // a screenshot, not a key of the demo
+  PushKey(SDL_SCANCODE_F12, false);
+  host->PumpEvents();
+  EXPECT_EQ(keys, (std::vector<uint8_t>{30, 30 + 128}));
+  EXPECT_TRUE(fs::exists(shots.path() + "/tarve-0001.png"));
+
+  keys.clear();
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  host->PumpEvents();
+  host->PumpEvents();
+  EXPECT_EQ(keys, (std::vector<uint8_t>{1, 1}));  // Escape held from then on
+
+  host->CloseDisplay();
+  EXPECT_EQ(host->SetKeyHandler(nullptr), RecordKey);
+  host.reset();
+  unsetenv("DISPLAY");
+}
+
+}  // namespace
