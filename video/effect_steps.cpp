@@ -142,16 +142,17 @@ void Pixelate(const uint8_t* src, uint8_t* dest) {
   const int bw = W / PixelColumns;
   const int bh = ScreenHeight / PixelRows;
   if (bw == 0 || bh == 0) return;
-  const int columns = PixelColumns;
   const int rows = PixelRows;
+  const int span = PixelColumns * bw;  // the right remainder is not written
+  // The sampled column of every covered column, x - x mod bw.
+  uint16_t sample[W];
+  for (int x = 0; x < span; ++x) sample[x] = static_cast<uint16_t>(x - x % bw);
   for (int br = 0; br < rows; ++br) {
     const int top = br * bh * W;
-    // Build the block row's first line, then repeat it.
+    // The block row's first line, then the same line repeated.
     uint8_t* first = dest + top;
-    for (int bc = 0; bc < columns; ++bc) {
-      std::memset(first + bc * bw, src[top + bc * bw], static_cast<std::size_t>(bw));
-    }
-    const int span = columns * bw;
+    const uint8_t* samples = src + top;
+    for (int x = 0; x < span; ++x) first[x] = samples[sample[x]];
     for (int line = 1; line < bh; ++line) std::memcpy(first + line * W, first, static_cast<std::size_t>(span));
   }
 }
