@@ -90,7 +90,7 @@ constexpr Section Sections[] = {
 // clang-format on
 
 // The song ends here (the close rings out), then starts over.
-constexpr int SongEndMs = 168000;
+constexpr int SongEndMs = 166000;
 // The title cue: about 2.2 s in, after the logo has sharpened and paused.
 constexpr int TitleCueRow = 18;
 

@@ -64,10 +64,10 @@ class Glide {
 class Growth {
  public:
   Growth(int64_t start, int64_t limit, int32_t tau)
-      : value_(start << 16), limit_(limit << 16), factor_((int64_t{1} << 30) + (int64_t{1} << 30) / tau) {}
+      : value_(start << 16), limit_(limit << 16), factor_((int64_t{1} << 20) + (int64_t{1} << 20) / tau) {}
   int64_t Next() {
     const int64_t out = value_ >> 16;
-    value_ = std::min(limit_, (value_ * factor_) >> 30);
+    value_ = std::min(limit_, (value_ * factor_) >> 20);
     return out;
   }
  private:
