@@ -318,6 +318,10 @@ double TextLine::Distance(double x, double y) const {
     double bx = std::max({g.x0 - x, x - g.x1, 0.0}), by = std::max({g.y0 - y, y - g.y1, 0.0});
     double lower = std::sqrt(bx * bx + by * by);
     if (lower >= best) continue;
+    if (lower > 48) {  // far away the distance to the box serves
+      best = lower;
+      continue;
+    }
     double gy = (g.oy - y) / scale;
     double gx = (x - g.ox) / scale - gy * shear;
     double d = g.glyph.shape.Distance(gx, gy) * scale;

@@ -75,6 +75,28 @@ Picture MakeMakersLogo() {
 Picture MakeLogoOverlay() {
   Picture pic;
   FillRamp(pic.palette, 0, 255, MossRamp());
+  // One small line along the bottom; everything else stays 0 (transparent).
+  FontStyle st;
+  st.weight = 13;
+  st.radius = 16;
+  const double cap = 19, base = 190;
+  TextLine line = LayoutCentred("MOSSY GATE", st, 160, base, cap, 14);
+  auto dist = [&](double x, double y) { return line.Distance(x, y); };
+  const Light key{Normalize(Vec3{-0.45, -0.75, 0.55}), 0.45, 0.9, 30};
+  // A dark border and a shadow to the lower right keep it readable over any tunnel.
+  auto backing = [&](double x, double y) { return std::min(dist(x, y) - 1.6, dist(x - 2.0, y - 2.0) - 1.0); };
+  Grid cover = Supersample(PicW, PicH, 3, [&](double x, double y) { return backing(x, y) < 0 ? 1.0 : 0.0; });
+  Grid g = Supersample(PicW, PicH, 3, [&](double x, double y) {
+    Surface s = SurfaceAt(dist, x, y, 1.6, 1.2);
+    if (s.d > 0) return 0.03;
+    double rel = Clamp01((base - y) / cap);
+    double chrome = ChromeHorizon(s.n, 0.15, (rel - 0.45) * 0.8);
+    double v = 0.15 + 0.55 * chrome + 0.1 * rel + Lit(s.n, key) + 0.8 * Rim(s.n, 0.55, 0.8, 2);
+    return Clamp01(v);
+  });
+  for (int y = 0; y < PicH; ++y)
+    for (int x = 0; x < PicW; ++x)
+      if (cover.At(x, y) >= 0.5) pic.At(x, y) = std::max<uint8_t>(1, RampIndex(g.At(x, y), 0, 255, x, y, 0.0));
   return pic;
 }
 

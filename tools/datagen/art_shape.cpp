@@ -223,4 +223,23 @@ double Shape::Distance(double x, double y) const {
   return d;
 }
 
+double PolygonDistance(const std::vector<Vec2>& pts, double x, double y) {
+  const size_t n = pts.size();
+  if (n < 3) return 1e9;
+  double best = 1e18;
+  bool inside = false;
+  for (size_t i = 0, j = n - 1; i < n; j = i++) {
+    const Vec2& a = pts[j];
+    const Vec2& b = pts[i];
+    double ex = b.x - a.x, ey = b.y - a.y, px = x - a.x, py = y - a.y;
+    double len2 = ex * ex + ey * ey;
+    double t = len2 > 0 ? Clamp01((px * ex + py * ey) / len2) : 0.0;
+    double dx = px - ex * t, dy = py - ey * t;
+    best = std::min(best, dx * dx + dy * dy);
+    if ((a.y > y) != (b.y > y) && x < a.x + (y - a.y) * ex / ey) inside = !inside;
+  }
+  double d = std::sqrt(best);
+  return inside ? -d : d;
+}
+
 }  // namespace art

@@ -44,4 +44,7 @@ struct Shape {
   double Distance(double x, double y) const;
 };
 
+// Signed distance to a filled polygon (any winding, even-odd inside test).
+double PolygonDistance(const std::vector<Vec2>& pts, double x, double y);
+
 }  // namespace art

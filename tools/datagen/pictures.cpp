@@ -11,4 +11,11 @@ void GenPictures(EntryList& out) {
   out.push_back({"FONDO3.IMG", EncodeImg(MakeScene())});
   out.push_back({"PARANOIA.IMG", EncodeImg(MakeSpiralEye())});
   out.push_back({"FLOOR24.IMG", EncodeImg(MakeFloor())});
+  out.push_back({"X.IMG", EncodeImg(MakeEmblem())});
+  // The credit pictures after X and MG: three member cards and, named after
+  // the second member, the closing credits (third in the credit table).
+  out.push_back({std::string(Members[0].handle) + ".IMG", EncodeImg(MakeMemberCard(0))});
+  out.push_back({std::string(Members[1].handle) + ".IMG", EncodeImg(MakeClosingCredits())});
+  out.push_back({std::string(Members[2].handle) + ".IMG", EncodeImg(MakeMemberCard(2))});
+  out.push_back({std::string(Members[3].handle) + ".IMG", EncodeImg(MakeMemberCard(3))});
 }
