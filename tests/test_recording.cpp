@@ -72,7 +72,9 @@ TEST(WavWriter, HeaderDescribesTheData) {
     EXPECT_EQ(Le16(b, 34), 16);
     EXPECT_EQ(std::string(b.begin() + 36, b.begin() + 40), "data");
     EXPECT_EQ(Le32(b, 40), dataBytes);
-    EXPECT_EQ(std::memcmp(b.data() + 44, all.data(), dataBytes), 0);
+    if (dataBytes > 0) {
+      EXPECT_EQ(std::memcmp(b.data() + 44, all.data(), dataBytes), 0);
+    }
   }
   WavWriter w;
   EXPECT_FALSE(w.Open(dir.path() + "/no/such/folder/a.wav", 44100, 2));

@@ -200,18 +200,22 @@ TEST(ModulePlayer, ModulesItCannotTake) {
   EXPECT_FALSE(player.Start(AudioRate));
 }
 
-// The wrappers on the headless host: tick, cues in time with the virtual
-// clock, effect channel, recordings, shutdown.
-class SoundSystem : public ::testing::Test {
- protected:
-  void TearDown() override {
+// Shuts the sound system down before the host it uses goes away, however
+// the test ends.
+struct SoundSession {
+  ~SoundSession() {
     if (MusicPlaying) StopMusic();
     CloseSound();
     RemoveTimer();
     SetHost(nullptr);
     PreselectSound(SoundSetup::Ask);
   }
+};
 
+// The wrappers on the headless host: tick, cues in time with the virtual
+// clock, effect channel, recordings, shutdown.
+class SoundSystem : public ::testing::Test {
+ protected:
   std::string WriteModule(const FixtureModule& m, const char* name = "TARVE.MOD") {
     const std::string path = dir_.path() + "/" + name;
     WriteFile(path, BuildModule(m));
@@ -249,6 +253,7 @@ TEST_F(SoundSystem, TicksAndCuesKeepTimeWithTheMusic) {
   const std::string module = WriteModule(song.module);
   for (SoundSetup setup : {SoundSetup::Device, SoundSetup::None}) {
     HeadlessHost host;
+    SoundSession session;
     Start(host, setup, module);
     for (std::size_t i = 0; i < song.flow.size(); i++) {
       // The middle of row i: 6 i + 3 ticks after the start.
@@ -276,6 +281,7 @@ TEST_F(SoundSystem, EffectChannelIsMixedFromTheMomentItIsPlayed) {
   const std::vector<uint8_t> data(441, 128 + 64);
   {
     HeadlessHost host(Recording(wav));
+    SoundSession session;
     std::string error;
     ASSERT_TRUE(host.StartRecording(error)) << error;
     Start(host, SoundSetup::Device, "");
@@ -320,6 +326,7 @@ TEST_F(SoundSystem, HeadlessRendersRepeatExactly) {
   for (int run = 0; run < 2; run++) {
     files.push_back(dir_.path() + "/run" + std::to_string(run) + ".wav");
     HeadlessHost host(Recording(files.back()));
+    SoundSession session;
     std::string error;
     ASSERT_TRUE(host.StartRecording(error)) << error;
     Start(host, SoundSetup::Device, module);
@@ -356,6 +363,7 @@ TEST_F(SoundSystem, HeadlessRendersRepeatExactly) {
 // file is a failed load and nothing plays.
 TEST_F(SoundSystem, LoadMusicFindsTheModuleOrFails) {
   HeadlessHost host;
+  SoundSession session;
   Start(host, SoundSetup::None, "");
   FixtureModule wide(16, "16CH");
   wide.add_pattern().at(0, 0) = Note();
@@ -413,6 +421,7 @@ TEST_F(SoundSystem, MissingAudioDeviceFallsBackToTicksWithOneNotice) {
   m.orders = {0};
   const std::string module = WriteModule(m);
   NoAudioHost host;
+  SoundSession session;
   SetHost(&host);
   PreselectSound(SoundSetup::Device);
   ::testing::internal::CaptureStderr();
