@@ -27,7 +27,7 @@ namespace {
 // ---------------------------------------------------------------------------
 // The section table.
 
-enum class Harmony { Verse, Drive, Break, Bridge };
+enum class Harmony { Verse, Drive, Lift, Break, Bridge };
 enum class Drums { None, Pulse, Four, Drive, Half, Break };
 enum class Hats { None, Offbeat, Eighths, Sixteenths, Shaker };
 enum class Bassline { None, Long, Pump, Roll, Bounce, Acid };
@@ -78,9 +78,9 @@ constexpr Section Sections[] = {
   {4,  "radial tunnel",         32400,   S::None,   H::Verse, 0, "0167",     0,  99, D::Drive, T::Sixteenths, B::Roll,    C::Long,  M::None,     A::None,        E::Crash, X::Riser},
   {5,  "pulsing texture",       39900,   S::None,   H::Verse, 0, "01234567", 0,  99, D::Four,  T::Eighths,    B::Pump,    C::Long,  M::Theme,    A::None,        E::Hit,   X::Fill},
   {6,  "cave and rocks",        57900,   S::None,   H::Break, 0, "0123456701", -3, 0, D::Four, T::Offbeat,    B::Long,    C::Long,  M::Answer,   A::Eighths,     E::Drop,  X::Riser},
-  {7,  "bouncing balls",        78900,   S::None,   H::Verse, 0, "01234",    0,  0,  D::Four,  T::Shaker,     B::Bounce,  C::Stabs, M::None,     A::Sixteenths,  E::Crash, X::Fill},
+  {7,  "bouncing balls",        78900,   S::None,   H::Lift,  0, "01237",    0,  0,  D::Four,  T::Shaker,     B::Bounce,  C::Stabs, M::None,     A::Sixteenths,  E::Crash, X::Fill},
   {8,  "tunnel",                87900,   S::None,   H::Drive, 0, "0123",     0,  99, D::Drive, T::Sixteenths, B::Acid,    C::None,  M::None,     A::None,        E::Crash, X::Fill},
-  {9,  "switching effects",     94400,   S::None,   H::Verse, 0, "0123457",  0,  0,  D::Break, T::Eighths,    B::Pump,    C::Stabs, M::None,     A::Sixteenths,  E::Hit,   X::Riser},
+  {9,  "switching effects",     94400,   S::None,   H::Break, 0, "0123456",  0,  0,  D::Break, T::Eighths,    B::Pump,    C::Stabs, M::None,     A::Sixteenths,  E::Hit,   X::Riser},
   {10, "spikes, credit wall",   107300,  S::None,   H::Verse, 0, "012345674567", 0, 99, D::Four, T::Sixteenths, B::Pump,   C::Long,  M::Climax,   A::Eighths,     E::Hit,   X::Fill},
   {11, "ring and rock",         130200,  S::None,   H::Bridge, 0, "0123456", 0,  99, D::Half,  T::Eighths,    B::Long,    C::Long,  M::Bridge,   A::None,        E::Drop,  X::Riser},
   {12, "donut swarm",           143700,  S::None,   H::Verse, 2, "012367",   0,  0,  D::Four,  T::Sixteenths, B::Roll,    C::Long,  M::HighTheme, A::Sixteenths, E::Hit,   X::Fill},
@@ -113,6 +113,9 @@ constexpr std::array<Chord, 8> Progression(Harmony h) {
     case Harmony::Drive:
       return {{{An, true, false}, {An, true, false}, {Fn, false, false}, {Gn, false, false},
                {An, true, false}, {An, true, false}, {Fn, false, false}, {En, false, true}}};
+    case Harmony::Lift:
+      return {{{Cn, false, false}, {Gn, false, false}, {An, true, false}, {Fn, false, false},
+               {Cn, false, false}, {Gn, false, false}, {Fn, false, false}, {En, false, true}}};
     case Harmony::Break:
       return {{{Fn, false, false}, {Gn, false, false}, {En, true, false}, {An, true, false},
                {Fn, false, false}, {Gn, false, false}, {En, false, true}, {En, false, false}}};
