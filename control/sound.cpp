@@ -96,7 +96,7 @@ bool InitSound(int channels) {
   if (choice == SoundChoice::Device) {
     s.audioOpen = TheHost().OpenAudio(RenderSound);
     if (!s.audioOpen)
-      std::fprintf(stderr, "TARVE: the audio device could not be opened; running without sound\n");
+      std::fprintf(stderr, "tarve: no audio device could be opened; the show runs without sound\n");
   }
   if (!s.audioOpen) {
     TheHost().StartTicks(SilentTick);

@@ -1,6 +1,8 @@
 #include "platform/window_host.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -344,8 +346,30 @@ void WindowHost::AudioTrampoline(void* user, Uint8* stream, int len) {
     std::memset(stream, 0, static_cast<std::size_t>(len));
 }
 
+// The sound libraries under SDL report a missing device on standard error
+// in many lines of their own; the sound system says it in one.
+class QuietStderr {
+ public:
+  QuietStderr() : saved_(dup(STDERR_FILENO)) {
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStderr() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_;
+};
+
 bool WindowHost::OpenAudio(AudioCallback callback) {
   if (audioDevice_ || !callback) return false;
+  QuietStderr quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec want{};
   want.freq = AudioRate;
