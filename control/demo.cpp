@@ -4,7 +4,8 @@
 // The end of the program is a DemoEnd thrown from wherever it is decided
 // (Fail, FailFile, the Escape test, a cancelled sound set-up, a run-time
 // error of the archive reading) and caught by RunDemo, which runs
-// ShutdownDemo once and answers the exit status.
+// ShutdownDemo once and answers the exit status. The blocks still in use
+// after that (BlocksInUse) are the ones some part did not give back.
 #include "control/demo.h"
 
 #include <cstdio>
@@ -155,6 +156,7 @@ int RunDemo() {
   }
   ReportPartEnd(TheHost().ClockMicros(), PartTicks.load());
   ShutdownDemo();
+  ReleaseSharedObjects();
   if (kind == EndKind::RuntimeError) {
     std::fprintf(stderr, "%s\n", runtimeReport.c_str());
     std::fflush(stderr);

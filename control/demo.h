@@ -67,3 +67,6 @@ int RunDemo();
 int ExitStatus(EndKind kind);
 // Steps 11 to 13 of StartDemo: the shared sprite bank and the ball.
 void LoadSharedObjects();
+// Gives their blocks back when the program has ended (RunDemo, after the
+// shutdown), as the system takes back a finished program's memory.
+void ReleaseSharedObjects();

@@ -15,3 +15,13 @@ void LoadSharedObjects() {
   BallObject->posZ = 650.0;
   SetDrawMode(BallObject, -1, ModeWire);
 }
+
+// The end of the program gives every block back, these too; a later run in
+// the same process (the tests make several) starts from nothing again.
+void ReleaseSharedObjects() {
+  for (int16_t slot = 1; slot < SpriteSlotCount; ++slot) {
+    if (SharedSprites.slot[slot].pixels) FreeSprite(slot);
+  }
+  if (BallObject) FreeObject(BallObject);
+  BallObject = nullptr;
+}

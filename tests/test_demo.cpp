@@ -33,14 +33,14 @@ void RuntimeErrorPart() {
   ResetPartTicks();
   RuntimeError(100, "Runtime error 100: read past the end of the file");
 }
+ArchiveFile readingEntry;  // left open by the run-time error; the test closes it
 void ArchiveReadingPart() {
   // Opens the last entry, stored plain, and reads on past the end of the file.
   ResetPartTicks();
-  ArchiveFile f;
-  if (OpenEntry(f, "PLAIN.BIN") != 0) FailFile("PLAIN.BIN");
+  if (OpenEntry(readingEntry, "PLAIN.BIN") != 0) FailFile("PLAIN.BIN");
   static uint8_t sink[65535];
-  for (int i = 0; i < 4; ++i) ReadEntry(f, sink, sizeof sink);
-  CloseEntry(f);
+  for (int i = 0; i < 4; ++i) ReadEntry(readingEntry, sink, sizeof sink);
+  CloseEntry(readingEntry);
 }
 
 class DemoRun : public ::testing::Test {
@@ -113,6 +113,9 @@ TEST_F(DemoRun, EveryKindOfEndPrintsOneTextAndAnswersItsStatus) {
     testing::internal::CaptureStderr();
     const int status = Run(host, data.path());
     const std::string err = testing::internal::GetCapturedStderr();
+    if (readingEntry.isOpen) CloseEntry(readingEntry);
+    // Whatever the end, every block went back (the parts here keep none).
+    EXPECT_EQ(BlocksInUse(), 0u);
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(host.text(), c.text);
     if (c.status == 2) {
@@ -162,7 +165,6 @@ TEST_F(DemoRun, StartupFailuresUndoOnlyWhatWasDone) {
     bool display;
     std::string text;
     bool soundStarted, keyboard;
-    bool sharedLoaded = false;  // the sprite bank was loaded before the failure
   } cases[] = {
       {"no archive", nullptr, true, DefaultMemoryBudget, true, "Error in file TARVE.DAT\n", false, false},
       {"too little memory", &entries, true, 2047999, true, "Need 2 MB free\n", false, false},
@@ -170,7 +172,7 @@ TEST_F(DemoRun, StartupFailuresUndoOnlyWhatWasDone) {
       {"no music", &entries, false, DefaultMemoryBudget, true, "Error in file TARVE.MOD\n", true, true},
       {"no sprite bank", &noSprites, true, DefaultMemoryBudget, true, "Error in file TARVE.SPR\n", true, true},
       {"sprite bank of another kind", &badMagic, true, DefaultMemoryBudget, true, "Error in file TARVE.SPR\n", true, true},
-      {"no ball", &noBall, true, DefaultMemoryBudget, true, "Error in file BOLA.3DN\n", true, true, true},
+      {"no ball", &noBall, true, DefaultMemoryBudget, true, "Error in file BOLA.3DN\n", true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -188,10 +190,7 @@ TEST_F(DemoRun, StartupFailuresUndoOnlyWhatWasDone) {
     EXPECT_GE(Find(log, "display close"), 0);
     EXPECT_EQ(log.back(), "text");
     EXPECT_TRUE(ReportedParts().empty());
-    // The graphics buffers went back; only the sprite bank, once loaded, stays.
-    if (!c.sharedLoaded) {
-      EXPECT_EQ(BlocksInUse(), blocksBefore);
-    }
+    EXPECT_EQ(BlocksInUse(), blocksBefore);
   }
 }
 

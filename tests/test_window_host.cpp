@@ -19,6 +19,11 @@
 
 namespace fs = std::filesystem;
 
+#ifdef __SANITIZE_ADDRESS__
+// The X libraries SDL loads keep a few allocations to the end of the process.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+#endif
+
 namespace {
 
 // An Xvfb server on a free display, its screen kept as an XWD file in a folder.
