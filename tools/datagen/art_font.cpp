@@ -166,13 +166,14 @@ bool BuildGlyph(char c, const FontStyle& style, Glyph& out) {
       s.Path({{l, hi}, {l, b}, {r, b}, {r, hi}}, {0, rc * 1.3, rc * 1.3, 0}, w, false);
       break;
     case 'V': {
+      // The point runs on below the baseline, which cuts it flat.
       double dx = (W * 0.5 - l) / (t - b);
-      s.Path({{l - dx * (hi - t) + 2, hi}, {W * 0.5, b}, {r + dx * (hi - t) - 2, hi}}, {0, rc * 0.35, 0},
+      s.Path({{l - dx * (hi - t) + 2, hi}, {W * 0.5, b * 0.2}, {r + dx * (hi - t) - 2, hi}}, {0, rc * 0.35, 0},
              w, false);
       break;
     }
     case 'W':
-      s.Path({{l - 3, hi}, {W * 0.27, b}, {W * 0.5, 74}, {W * 0.73, b}, {r + 3, hi}},
+      s.Path({{l - 3, hi}, {W * 0.27, b * 0.2}, {W * 0.5, 74}, {W * 0.73, b * 0.2}, {r + 3, hi}},
              {0, rc * 0.3, rc * 0.3, rc * 0.3, 0}, w, false);
       break;
     case 'X':

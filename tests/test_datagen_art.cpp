@@ -1,0 +1,192 @@
+// The generated pictures and the sprite bank: the generator is run twice and
+// must give the same bytes; every picture and the bank are read back through
+// the demo's loaders and checked against what the parts need (6-bit ramps
+// with a near-white top, the palette halves they may use, transparent
+// backgrounds, the font's slots, pixel range and shared baseline).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "data/archive.h"
+#include "data/memory.h"
+#include "support/archive_fixture.h"
+#include "video/palette.h"
+#include "video/picture.h"
+#include "video/sprite.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Generated {
+  TempDir dirA, dirB;
+  std::string archive;
+  std::map<std::string, Bytes> a, b;
+  bool ok = false;
+};
+
+Bytes ReadFile(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return Bytes((std::istreambuf_iterator<char>(f)), {});
+}
+
+bool Run(const std::string& dir, std::map<std::string, Bytes>& entries, std::string& archive) {
+  archive = dir + "/T.DAT";
+  std::string cmd = std::string("\"") + TARVE_BINARY_DIR + "/tools/datagen/tarvegen\" \"" + archive +
+                    "\" --entries \"" + dir + "/e\" > /dev/null";
+  if (std::system(cmd.c_str()) != 0) return false;
+  for (auto& e : std::filesystem::directory_iterator(dir + "/e")) entries[e.path().filename().string()] = ReadFile(e.path());
+  return true;
+}
+
+Generated& Gen() {
+  static Generated g;
+  static bool done = false;
+  if (!done) {
+    done = true;
+    std::string second;
+    g.ok = Run(g.dirA.path(), g.a, g.archive) && Run(g.dirB.path(), g.b, second);
+  }
+  return g;
+}
+
+// Every picture the parts load, and how its palette is laid out.
+struct PictureCase {
+  const char* name;
+  int first, last;   // the ramp its pixels use
+  bool ramp;         // index = brightness over first..last
+};
+const PictureCase kPictures[] = {
+    {"MG1", 0, 255, true},      {"MG", 0, 255, true},       {"TARVE233", 0, 255, true},
+    {"KZ04LOGO", 0, 255, true}, {"FONDO3", 0, 255, false},  {"PARANOIA", 0, 127, true},
+    {"FLOOR24", 0, 255, true},  {"X", 0, 255, true},        {"LICHEN", 0, 255, true},
+    {"QUILLON", 0, 255, true},  {"FERNBY", 0, 255, true},   {"SORREL", 0, 255, true},
+};
+
+double Luma(const uint8_t* pal, int i) { return 0.299 * pal[3 * i] + 0.587 * pal[3 * i + 1] + 0.114 * pal[3 * i + 2]; }
+
+class ArtData : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Gen().ok) << "the generator did not run";
+    SetMemoryBudget(DefaultMemoryBudget);
+    ASSERT_TRUE(OpenArchive(Gen().archive));
+  }
+  void TearDown() override { CloseArchive(); }
+};
+
+TEST_F(ArtData, SameBytesOnEveryRun) {
+  std::vector<std::string> names = {"TARVE.SPR"};
+  for (const PictureCase& c : kPictures) names.push_back(std::string(c.name) + ".IMG");
+  for (const std::string& n : names) {
+    ASSERT_TRUE(Gen().a.count(n)) << n;
+    EXPECT_EQ(Gen().a[n], Gen().b[n]) << n;
+  }
+}
+
+TEST_F(ArtData, PicturesLoadWithSixBitRampsAndANearWhiteEntry) {
+  for (const PictureCase& c : kPictures) {
+    SCOPED_TRACE(c.name);
+    const Bytes& file = Gen().a[std::string(c.name) + ".IMG"];
+    ASSERT_EQ(file.size(), 3u + 768u + 64000u);
+    for (int i = 0; i < 768; ++i) ASSERT_LE(file[3 + i], 63) << "palette byte " << i;
+    std::vector<uint8_t> pixels(64000);
+    Palette pal;
+    ASSERT_TRUE(LoadPicture(c.name, pixels.data(), pal));
+    EXPECT_EQ(0, std::memcmp(pixels.data(), file.data() + 771, 64000));
+    // The parts give the ball and the frames the entry nearest to white.
+    Palette used;
+    std::memcpy(used.bytes + 3 * c.first, pal.bytes + 3 * c.first, 3 * (c.last - c.first + 1));
+    EXPECT_GT(Luma(used.bytes, NearestColour(Colour{63, 63, 63}, used)), 58.0);
+    EXPECT_LT(Luma(pal.bytes, c.first), 1.0) << "entry 0 is black";
+    int outside = 0;
+    for (uint8_t p : pixels) outside += p < c.first || p > c.last;
+    EXPECT_EQ(outside, 0) << "pixels outside " << c.first << ".." << c.last;
+    if (c.ramp) {
+      for (int i = c.first + 1; i <= c.last; ++i)
+        EXPECT_GE(Luma(pal.bytes, i), Luma(pal.bytes, i - 1) - 0.3) << "entry " << i << " darker than the one below";
+    }
+    // Real pictures use most of their range.
+    std::vector<bool> seen(256, false);
+    for (uint8_t p : pixels) seen[p] = true;
+    EXPECT_GT(std::count(seen.begin(), seen.end(), true), (c.last - c.first) / 2);
+  }
+}
+
+// The event logo zooms in with colour 0 transparent and the overlay lies on
+// the tunnel: their backgrounds must be 0, the logo on the overlay small and
+// along the bottom.
+TEST_F(ArtData, TransparentBackgrounds) {
+  std::vector<uint8_t> logo(64000), overlay(64000);
+  Palette pal;
+  ASSERT_TRUE(LoadPicture("KZ04LOGO", logo.data(), pal));
+  ASSERT_TRUE(LoadPicture("MG", overlay.data(), pal));
+  int border = 0;
+  for (int x = 0; x < 320; ++x) border += logo[x] != 0 || logo[199 * 320 + x] != 0;
+  for (int y = 0; y < 200; ++y) border += logo[y * 320] != 0 || logo[y * 320 + 319] != 0;
+  EXPECT_EQ(border, 0) << "the logo's edges show when it is magnified";
+  EXPECT_GT(std::count(logo.begin(), logo.end(), 0), 64000 / 3);
+  EXPECT_LT(std::count(logo.begin(), logo.end(), 0), 60000);
+  int drawn = 0, high = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x)
+      if (overlay[y * 320 + x] != 0) {
+        ++drawn;
+        high += y < 150;
+      }
+  EXPECT_GT(drawn, 2000);
+  EXPECT_LT(drawn, 64000 / 8);
+  EXPECT_EQ(high, 0);
+}
+
+TEST_F(ArtData, SpriteBankFillsTheBuiltInSlots) {
+  const Bytes& file = Gen().a["TARVE.SPR"];
+  uint32_t expected = 3 + 768;
+  for (int s = 1; s <= 32; ++s) expected += BuiltInSpriteSizes[s].width * BuiltInSpriteSizes[s].height;
+  EXPECT_EQ(file.size(), expected);
+  for (int i = 0; i < 768; ++i) ASSERT_LE(file[3 + i], 63) << "palette byte " << i;
+  SharedSprites = SpriteBank();
+  Palette pal;
+  ASSERT_TRUE(LoadSpriteBank("TARVE", pal));
+  const int advance = SharedSprites.slot[FirstGlyphSlot].width;
+  int glyphBottom = -1;
+  for (int slot = 1; slot <= 32; ++slot) {
+    SCOPED_TRACE("slot " + std::to_string(slot));
+    const SpriteSlot& s = SharedSprites.slot[slot];
+    ASSERT_EQ(s.width, BuiltInSpriteSizes[slot].width);
+    ASSERT_EQ(s.height, BuiltInSpriteSizes[slot].height);
+    ASSERT_NE(s.pixels, nullptr);
+    int ink = 0, wrong = 0, rightmost = -1, bottom = -1;
+    for (int y = 0; y < s.height; ++y)
+      for (int x = 0; x < s.width; ++x) {
+        uint8_t p = s.pixels[y * s.width + x];
+        if (p == 0) continue;
+        ++ink;
+        wrong += p < 128;
+        rightmost = std::max(rightmost, x);
+        bottom = std::max(bottom, y);
+      }
+    EXPECT_EQ(wrong, 0) << "pixels must be 0 or 128..255";
+    EXPECT_GT(ink, s.width * s.height / 8);
+    if (slot >= FirstGlyphSlot) {
+      // Text is drawn 28 pixels apart: no glyph may reach into the next one.
+      EXPECT_LT(rightmost, advance - 1);
+      // All stand on one baseline; only Q's tail (slot 20) goes below it.
+      if (glyphBottom < 0) glyphBottom = bottom;
+      if (slot == 20)
+        EXPECT_GT(bottom, glyphBottom);
+      else
+        EXPECT_EQ(bottom, glyphBottom);
+    }
+  }
+  for (int slot = 1; slot <= 32; ++slot) FreeSprite(static_cast<int16_t>(slot));
+}
+
+}  // namespace
