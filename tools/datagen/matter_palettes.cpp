@@ -130,8 +130,8 @@ Pal PalettePrueba() {
   Pal p{};
   for (int i = 1; i < 256; ++i) {
     double t = (i - 1) / 254.0;
-    double v = 0.42 + 0.58 * t;
-    double s = 1.0 - 0.75 * gen::Smoothstep(0.8, 1.0, t);
+    double v = 0.55 + 0.45 * t;
+    double s = 0.85 * (1.0 - gen::Smoothstep(0.78, 1.0, t));
     Hsv(t * 2.0, s, v, &p[3 * i]);
   }
   return p;

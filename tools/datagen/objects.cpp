@@ -250,7 +250,7 @@ MeshData MakeCave() { return CubeSphere(18, CaveRadius, true); }
 
 // PINCHO2: a ball of radius 110 with 32 spikes (12 long ones along the
 // icosahedron's corners reaching 300, 20 shorter ones along its face
-// centres reaching 250); 1400 faces, so two copies and the ball share a
+// centres reaching 250); 2040 faces, so two copies and the ball share a
 // scene. Each spike has its own texture coordinates: around it, base to tip.
 MeshData MakeSpikes() {
   MeshData m = UvSphere(110.0, 20, 2, 12);
@@ -277,14 +277,14 @@ MeshData MakeSpikes() {
       }
   const int K = 10;
   std::vector<Column> cols = matter::SeamColumns(K, 1);
-  const double ss[3] = {0.0, 0.4, 1.0};
+  const double ss[3] = {0.0, 0.35, 0.7};
   for (const Spike& sp : spikes) {
     Vec up = std::fabs(sp.d.y) < 0.9 ? Vec{0, 1, 0} : Vec{1, 0, 0};
     Vec e1 = Normalized(Cross(sp.d, up)), e2 = Cross(sp.d, e1);
     double start = 96.0, len = sp.tip - start;
     auto radiusAt = [&](double s) { return sp.base * gen::Pow(1.0 - s, 1.4); };
-    int rings[2][K + 1];
-    for (int ri = 0; ri < 2; ++ri) {
+    int rings[3][K + 1];
+    for (int ri = 0; ri < 3; ++ri) {
       double s = ss[ri];
       double rad = radiusAt(s);
       double slope = (radiusAt(s) - radiusAt(s + 0.05)) / (0.05 * len);  // radius lost per unit of length
@@ -300,7 +300,8 @@ MeshData MakeSpikes() {
       Vec radial = e1 * gen::Cos(ph) + e2 * gen::Sin(ph);
       int tip = m.Add(sp.d * sp.tip, radial + sp.d * 0.6, (cols[c].u + cols[c + 1].u + 1) / 2, 255);
       m.Quad(rings[0][c], rings[0][c + 1], rings[1][c + 1], rings[1][c]);
-      m.Tri(rings[1][c], rings[1][c + 1], tip);
+      m.Quad(rings[1][c], rings[1][c + 1], rings[2][c + 1], rings[2][c]);
+      m.Tri(rings[2][c], rings[2][c + 1], tip);
     }
   }
   m.OrientByNormals();
