@@ -141,30 +141,44 @@ TEST(Cli, ReportHoldsTheRunsEnd) {
     EXPECT_NE(json.find(key), std::string::npos) << key << "\n" << json;
 }
 
-TEST(Cli, TwoHeadlessRecordingsAreIdentical) {
-  RunnableData data;
-  TempDir a, b, reports;
-  std::vector<std::string> texts;
-  for (const std::string& dir : {a.path(), b.path()}) {
-    const Result r = RunTarve(Tarve + " --headless --data " + data.path() + " --record " + dir +
-                         " --escape-at 2500 --report " + reports.path() + "/r.json");
-    texts.push_back(r.out);
-    EXPECT_NE(r.status, 2) << r.err;
-  }
-  EXPECT_EQ(texts[0], texts[1]);
+// The files of two folders are the same, name for name and byte for byte.
+void ExpectSameFiles(const std::string& a, const std::string& b) {
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(a.path())) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  ASSERT_FALSE(names.empty());
+  for (const auto& e : fs::directory_iterator(a)) names.push_back(e.path().filename().string());
   std::size_t countB = 0;
-  for ([[maybe_unused]] const auto& e : fs::directory_iterator(b.path())) ++countB;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(b)) ++countB;
+  ASSERT_FALSE(names.empty());
   EXPECT_EQ(countB, names.size());
   for (const std::string& n : names) {
-    ASSERT_TRUE(fs::exists(b.path() + "/" + n)) << n;
-    ASSERT_EQ(ReadAll(a.path() + "/" + n), ReadAll(b.path() + "/" + n)) << n;
+    ASSERT_TRUE(fs::exists(b + "/" + n)) << n;
+    ASSERT_EQ(ReadAll(a + "/" + n), ReadAll(b + "/" + n)) << n;
   }
-  const std::string json = ReadAll(reports.path() + "/r.json");
-  EXPECT_NE(json.find("\"row\": 0"), std::string::npos) << json;
+}
+
+TEST(Cli, TwoHeadlessRunsShowIdenticalFrames) {
+  RunnableData data;
+  // Every frame of the first seconds, and shots across the whole show.
+  std::string shots = "0";
+  for (int ms = 5000; ms <= 160000; ms += 5000) shots += "," + std::to_string(ms);
+  const std::vector<std::string> modes = {" --record DIR --escape-at 2500", " --shots " + shots + " --out DIR"};
+  for (const std::string& mode : modes) {
+    SCOPED_TRACE(mode);
+    TempDir a, b, reports;
+    std::vector<std::string> texts, json;
+    for (const std::string& dir : {a.path(), b.path()}) {
+      std::string args = mode;
+      args.replace(args.find("DIR"), 3, dir);
+      const std::string report = dir + ".json";
+      const Result r = RunTarve(Tarve + " --headless --data " + data.path() + args + " --report " + report);
+      EXPECT_NE(r.status, 2) << r.err;
+      texts.push_back(r.out);
+      json.push_back(ReadAll(report));
+      fs::remove(report);
+    }
+    EXPECT_EQ(texts[0], texts[1]);
+    EXPECT_NE(json[0].find("\"row\": 0"), std::string::npos) << json[0];
+    ExpectSameFiles(a.path(), b.path());
+  }
 }
 
 TEST(Cli, WindowHostShowsFramesUnderAVirtualDisplay) {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -153,6 +154,46 @@ TEST(WindowHost, ShowsTheFrameAndTakesKeys) {
   EXPECT_EQ(host->SetKeyHandler(nullptr), RecordKey);
   host.reset();
   unsetenv("DISPLAY");
+}
+
+std::atomic<int> audioFrames{0};
+void CountAudio(int16_t* stereo, int frames) {
+  std::memset(stereo, 0, sizeof(int16_t) * 2 * static_cast<std::size_t>(frames));
+  audioFrames += frames;
+}
+std::atomic<int> ticks{0};
+void CountTick() { ++ticks; }
+
+// Waits until the condition holds, for at most two seconds of wall time.
+template <class F> bool Eventually(F f) {
+  for (int i = 0; i < 200 && !f(); ++i) SDL_Delay(10);
+  return f();
+}
+
+TEST(WindowHost, AudioAndTicksRunOnTheirOwnThreadsUntilStopped) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::unique_ptr<Host> host = MakeWindowHost(WindowSettings{});
+  ASSERT_TRUE(host->OpenAudio(CountAudio));
+  EXPECT_FALSE(host->OpenAudio(CountAudio));  // one device at a time
+  EXPECT_TRUE(Eventually([] { return audioFrames > 0; }));
+  host->LockAudio();
+  const int held = audioFrames;
+  SDL_Delay(50);
+  EXPECT_EQ(audioFrames, held);  // nothing is rendered while locked
+  host->UnlockAudio();
+  host->CloseAudio();
+  const int closed = audioFrames;
+  SDL_Delay(50);
+  EXPECT_EQ(audioFrames, closed);
+
+  host->StartTicks(CountTick);
+  EXPECT_TRUE(Eventually([] { return ticks >= 3; }));
+  host->StopTicks();
+  const int stopped = ticks;
+  SDL_Delay(50);
+  EXPECT_EQ(ticks, stopped);
+  host.reset();
+  unsetenv("SDL_AUDIODRIVER");
 }
 
 }  // namespace
