@@ -142,6 +142,22 @@ TEST(WindowHost, ShowsTheFrameAndTakesKeys) {
   EXPECT_EQ(keys, (std::vector<uint8_t>{30, 30 + 128}));
   EXPECT_TRUE(fs::exists(shots.path() + "/tarve-0001.png"));
 
+  // F11 and Alt+Enter toggle full screen and reach the demo as no key.
+  SDL_Window* window = nullptr;
+  for (Uint32 id = 1; id < 16 && !window; ++id) window = SDL_GetWindowFromID(id);
+  ASSERT_NE(window, nullptr);
+  auto full = [&] { return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; };
+  EXPECT_FALSE(full());
+  PushKey(SDL_SCANCODE_F11, true);
+  PushKey(SDL_SCANCODE_F11, false);
+  host->PumpEvents();
+  EXPECT_TRUE(full());
+  PushKey(SDL_SCANCODE_RETURN, true, KMOD_LALT);
+  PushKey(SDL_SCANCODE_RETURN, false, KMOD_LALT);
+  host->PumpEvents();
+  EXPECT_FALSE(full());
+  EXPECT_EQ(keys, (std::vector<uint8_t>{30, 30 + 128}));
+
   keys.clear();
   SDL_Event quit{};
   quit.type = SDL_QUIT;
