@@ -189,4 +189,25 @@ TEST_F(ArtData, SpriteBankFillsTheBuiltInSlots) {
   for (int slot = 1; slot <= 32; ++slot) FreeSprite(static_cast<int16_t>(slot));
 }
 
+// The contact sheet reads every entry through the loaders and fails when one
+// is missing or malformed.
+TEST(ArtSheet, ShowsTheWholeArchive) {
+  ASSERT_TRUE(Gen().ok);
+  const std::string out = Gen().dirA.path() + "/sheet.png";
+  std::string cmd = std::string("\"") + TARVE_BINARY_DIR + "/tools/tarvedat/tarvedat\" sheet \"" + Gen().archive +
+                    "\" \"" + out + "\"";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  Bytes png = ReadFile(out);
+  ASSERT_GT(png.size(), 100000u);
+  EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
+  // A damaged archive (an entry missing) makes it fail.
+  std::vector<ArchiveInput> partial;
+  for (const auto& [name, bytes] : Gen().a)
+    if (name != "FONDO3.IMG") partial.push_back({name, bytes});
+  TempArchive damaged(partial);
+  cmd = std::string("\"") + TARVE_BINARY_DIR + "/tools/tarvedat/tarvedat\" sheet \"" + damaged.path() + "\" \"" +
+        out + "\" 2> /dev/null";
+  EXPECT_NE(std::system(cmd.c_str()), 0);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 int BuildCommand(const std::vector<std::string>& args);    // OUT.DAT FILE...
 int ListCommand(const std::vector<std::string>& args);     // DAT
 int ExtractCommand(const std::vector<std::string>& args);  // DAT DIR [NAME...]
+int SheetCommand(const std::vector<std::string>& args);    // DAT OUT.png (sheet.cpp)
 
 // Shared file helpers.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, std::string& error);

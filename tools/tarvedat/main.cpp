@@ -9,7 +9,8 @@ static void Usage() {
   std::fprintf(stderr,
                "usage: tarvedat build OUT.DAT FILE...\n"
                "       tarvedat list DAT\n"
-               "       tarvedat extract DAT DIR [NAME...]\n");
+               "       tarvedat extract DAT DIR [NAME...]\n"
+               "       tarvedat sheet DAT OUT.png\n");
 }
 
 int main(int argc, char** argv) {
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
   if (command == "build") return BuildCommand(args);
   if (command == "list") return ListCommand(args);
   if (command == "extract") return ExtractCommand(args);
+  if (command == "sheet") return SheetCommand(args);
   if (command == "--help" || command == "help") {
     Usage();
     return 0;
