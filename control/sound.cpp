@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "control/cue_source.h"
 #include "control/mixer.h"
 #include "control/setup_menu.h"
 #include "control/sound_music.h"
@@ -125,7 +126,10 @@ bool PlayMusic() {
   return MusicPlaying;
 }
 
-int16_t GetMusicSync(int channel) { return State().player.Cue(channel); }
+int16_t GetMusicSync(int channel) {
+  if (CueSource source = CurrentCueSource()) return source(channel);
+  return State().player.Cue(channel);
+}
 
 void StopMusic() {
   SoundState& s = State();
