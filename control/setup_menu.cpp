@@ -97,7 +97,7 @@ SoundChoice RunSoundMenu(int inFd, int outFd) {
     t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | IXON);
     t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
-    tcsetattr(inFd, TCSAFLUSH, &t);
+    tcsetattr(inFd, TCSANOW, &t);
   }
 
   int selected = 0;
@@ -121,7 +121,7 @@ SoundChoice RunSoundMenu(int inFd, int outFd) {
 
   // Leave the terminal as it was: the menu erased, the settings back.
   if (terminal) Write(outFd, "\x1b[" + std::to_string(MenuLines) + "A\r\x1b[J");
-  if (raw) tcsetattr(inFd, TCSAFLUSH, &saved);
+  if (raw) tcsetattr(inFd, TCSADRAIN, &saved);
   return result;
 }
 

@@ -86,6 +86,12 @@ TEST(SetupMenu, TerminalIsLeftAsItWas) {
   ASSERT_EQ(unlockpt(master), 0);
   const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
   ASSERT_GE(slave, 0);
+  // Typed-ahead keys must not be echoed by the line discipline before the
+  // menu takes the terminal, or the echo would count as the menu's output.
+  termios quiet{};
+  ASSERT_EQ(tcgetattr(slave, &quiet), 0);
+  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  ASSERT_EQ(tcsetattr(slave, TCSANOW, &quiet), 0);
   termios before{};
   ASSERT_EQ(tcgetattr(slave, &before), 0);
 
