@@ -57,10 +57,23 @@ Generated& Gen() {
   static bool done = false;
   if (!done) {
     done = true;
-    g.ok = RunGenerator(g.dirA.path(), g.archiveA) && RunGenerator(g.dirB.path(), g.archiveB);
+    g.ok = RunGenerator(g.dirA.path(), g.archiveA);
     if (g.ok) {
       for (auto& e : std::filesystem::directory_iterator(g.dirA.path() + "/e"))
         g.a[e.path().filename().string()] = ReadFile(e.path());
+    }
+  }
+  return g;
+}
+
+// A second, independent run, for the determinism check only.
+Generated& GenSecond() {
+  Generated& g = Gen();
+  static bool done = false;
+  if (!done && g.ok) {
+    done = true;
+    g.ok = RunGenerator(g.dirB.path(), g.archiveB);
+    if (g.ok) {
       for (auto& e : std::filesystem::directory_iterator(g.dirB.path() + "/e"))
         g.b[e.path().filename().string()] = ReadFile(e.path());
     }
@@ -110,7 +123,8 @@ class MatterData : public ::testing::Test {
 };
 
 TEST_F(MatterData, SameBytesOnEveryRun) {
-  const Generated& g = Gen();
+  const Generated& g = GenSecond();
+  ASSERT_TRUE(g.ok) << "the second generator run failed";
   EXPECT_EQ(ReadFile(g.archiveA), ReadFile(g.archiveB));
   ASSERT_EQ(g.a.size(), g.b.size());
   for (const auto& [name, bytes] : g.a) {
