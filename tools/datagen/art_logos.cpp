@@ -1,5 +1,6 @@
 // The makers' logo (MG1) and its overlay version (MG).
 #include <algorithm>
+#include <functional>
 
 #include "art_font.h"
 #include "art_look.h"
@@ -18,34 +19,78 @@ const std::vector<RampStop>& MossRamp() {
   return ramp;
 }
 
-// Lichen-like growth on the metal: 0 (bare) .. 1 (covered).
-double Moss(double x, double y, double bias) {
-  double n = Fbm(x * 0.07, y * 0.07, 77, 5) * 0.5 + 0.5;
-  double fine = Fbm(x * 0.5, y * 0.5, 91, 3);
-  return SmoothStep(0.55, 0.75, n + fine * 0.12 + bias);
+// The gate behind the letters: a round arch of stone blocks on two pillars.
+constexpr double ArchX = 160, ArchY = 150, ArchIn = 137, ArchOut = 153;
+
+// Distance to the arch's stone (negative inside) and the block's number.
+double ArchDist(double x, double y, int& block) {
+  double dx = x - ArchX, dy = y - ArchY;
+  double d;
+  if (dy < 0) {
+    double r = Length(dx, dy);
+    d = std::max(ArchIn - r, r - ArchOut);
+    // Thirteen wedge-shaped blocks, joints along the radii.
+    double a = Atan2(-dy, dx) / Pi;  // 0 (right) .. 1 (left)
+    double k = a * 13.0;
+    block = static_cast<int>(k);
+    double joint = std::fabs(k - std::floor(k + 0.5)) * Pi / 13.0 * r;  // pixels to the nearest joint
+    d = std::max(d, 0.8 - joint);
+  } else {
+    double ax = std::fabs(dx);
+    d = std::max(ArchIn - ax, ax - ArchOut);
+    // Pillar stones, one every 17 rows.
+    double k = dy / 17.0;
+    block = 20 + static_cast<int>(k) * 2 + (dx < 0);
+    double joint = std::fabs(k - std::floor(k + 0.5)) * 17.0;
+    d = std::max(d, 0.8 - joint);
+  }
+  return d;
 }
 
-// Shades one sub-sample of mossy bevelled metal lettering; returns a ramp position.
-template <class D>
-double MossyMetal(const D& dist, double x, double y, double bevel, double baseY, double capPx) {
+// The stone of the arch, dim and mossy; ramp positions about 0.08..0.35.
+double ArchStone(double x, double y) {
+  int block = 0;
+  double d = ArchDist(x, y, block);
+  if (d > 0) return -1;
+  double e = -d;
+  double bev = BevelHeight(e, 3.0);
+  // Light from the upper left on the bevelled block faces.
+  double gx = ArchDist(x + 0.4, y, block) - ArchDist(x - 0.4, y, block);
+  double gy = ArchDist(x, y + 0.4, block) - ArchDist(x, y - 0.4, block);
+  double edgeLight = (1.0 - bev) * (gx * 0.45 + gy * 0.75) * 0.5;
+  double grain = Fbm(x * 0.12 + block * 7.0, y * 0.12, 404, 4) * 0.5 + 0.5;
+  double v = 0.12 + 0.10 * grain + 0.10 * bev - edgeLight * 0.35;
+  double moss = SmoothStep(0.58, 0.72, Fbm(x * 0.05, y * 0.05, 405, 4) * 0.5 + 0.5 + (y - 60) / 400.0);
+  v = Mix(v, 0.20 + 0.12 * grain, moss * 0.7);
+  return Clamp(v, 0.04, 0.4);
+}
+
+// Moss on the tops of the strokes: 0 (bare) .. 1 (covered), fringed.
+double MossCap(const std::function<double(double, double)>& dist, double x, double y) {
+  double depth = 2.2 + 2.6 * (Fbm(x * 0.06, 3.1, 77, 3) * 0.5 + 0.5);
+  double fringe = 1.3 * Fbm(x * 1.3, y * 1.3, 78, 2);
+  return SmoothStep(-0.5, 0.5, dist(x, y - depth - fringe));  // the point above is outside
+}
+
+// Shades one sub-sample of mossy bevelled metal lettering; returns a ramp
+// position, or -1 outside the letters.
+double MossyMetal(const std::function<double(double, double)>& dist, double x, double y, double bevel,
+                  double baseY, double capPx) {
   Surface s = SurfaceAt(dist, x, y, bevel, 1.2);
-  // Background: faint green haze and the letters' drop shadow.
-  double shadowD = dist(x - 3.0, y - 4.0);
-  double haze = 0.04 + 0.06 * Clamp01(1.0 - Length((x - 160) / 190.0, (y - 100) / 110.0));
-  double bg = haze * (1.0 - 0.9 * Glow(shadowD, 4.0));
-  if (s.d > 0.0) return bg + 0.07 * Glow(s.d, 6.0);
-  const Light key{Normalize(Vec3{-0.45, -0.75, 0.55}), 0.45, 0.9, 30};
+  if (s.d > 0.0) return -1;
+  const Light key{Normalize(Vec3{-0.45, -0.75, 0.55}), 0.40, 0.9, 30};
   double rel = Clamp01((baseY - y) / capPx);  // 0 at the baseline, 1 at the cap line
-  double chrome = ChromeHorizon(s.n, 0.15);
-  double brushed = 0.05 * Fbm(x * 0.04, y * 0.9, 13, 3);
-  double metal = 0.08 + 0.55 * chrome + 0.12 * rel + brushed + Lit(s.n, key);
+  double chrome = ChromeHorizon(s.n, 0.15, (rel - 0.45) * 0.8);
+  double brushed = 0.04 * Fbm(x * 0.04, y * 0.9, 13, 3);
+  double metal = 0.02 + 0.62 * chrome + brushed + Lit(s.n, key);
   metal += 0.9 * Rim(s.n, 0.55, 0.8, 2);  // back light from the lower right
-  // Moss grows from below and in the bevels.
-  double moss = Moss(x, y, (0.5 - rel) * 0.35 + (1.0 - s.h) * 0.08);
-  double tuft = Fbm(x * 0.9, y * 0.9, 5, 2) * 0.5 + 0.5;
-  double growth = 0.22 + 0.18 * Lit(s.n, key) + 0.22 * tuft * tuft;
-  double v = Mix(metal, growth, moss);
-  return Clamp01(v);
+  // Velvet moss over the top edges, lit from above, with a little shadow below it.
+  double cap = MossCap(dist, x, y);
+  double tuft = Fbm(x * 1.6, y * 1.6, 5, 3) * 0.5 + 0.5;
+  double growth = 0.58 + 0.30 * tuft * tuft + 0.10 * Lit(s.n, key) - 0.10 * (1.0 - rel);
+  double under = MossCap(dist, x, y - 1.5) * (1.0 - cap);
+  metal *= 1.0 - 0.35 * under;
+  return Clamp01(Mix(metal, growth, cap));
 }
 
 }  // namespace
@@ -56,16 +101,25 @@ Picture MakeMakersLogo() {
   FontStyle st;
   st.weight = 12;
   st.radius = 16;
-  const double cap = 58;
+  const double cap = 50;
   TextLine top = LayoutCentred("MOSSY", st, 160, 92, cap, 12);
   // The second line is spread to the width of the first.
   double gateUnits = TextUnits("GATE", st, 0);
   double spacing = (top.width / (cap / 100.0) - gateUnits) / 3.0;
-  TextLine bottom = LayoutCentred("GATE", st, 160, 166, cap, spacing);
-  auto dist = [&](double x, double y) { return std::min(top.Distance(x, y), bottom.Distance(x, y)); };
+  TextLine bottom = LayoutCentred("GATE", st, 160, 160, cap, spacing);
+  std::function<double(double, double)> dist = [&](double x, double y) {
+    return std::min(top.Distance(x, y), bottom.Distance(x, y));
+  };
   Grid g = Supersample(PicW, PicH, 3, [&](double x, double y) {
-    bool upper = y < 100;
-    return MossyMetal(dist, x, y, 5.0, upper ? 92.0 : 166.0, cap);
+    double v = MossyMetal(dist, x, y, 4.5, y < 100 ? 92.0 : 160.0, cap);
+    if (v >= 0) return v;
+    // Behind the letters: their shadow on the gate and a green haze.
+    double haze = 0.03 + 0.05 * Clamp01(1.0 - Length((x - 160) / 190.0, (y - 100) / 110.0));
+    double stone = ArchStone(x, y);
+    double bg = stone >= 0 ? stone : haze;
+    double shadowD = dist(x - 3.0, y - 4.0);
+    bg *= 1.0 - 0.85 * Glow(shadowD, 4.0);
+    return bg + 0.06 * Glow(dist(x, y), 5.0);
   });
   for (int y = 0; y < PicH; ++y)
     for (int x = 0; x < PicW; ++x) pic.At(x, y) = RampIndex(g.At(x, y), 0, 255, x, y, 0.6);

@@ -3,6 +3,12 @@
 // on every machine and compiler; the library's sin, exp and pow are not used.
 #pragma once
 #include <cmath>
+
+// No fused multiply-adds: every product is rounded before it is added, as
+// the same source gives on every machine.
+#if defined(__clang__)
+#pragma STDC FP_CONTRACT OFF
+#endif
 #include <cstdint>
 
 namespace art {
