@@ -106,8 +106,25 @@ Picture MakeTitle() {
     v += 0.5 * Rim(s.n, 0.6, 0.7, 2);
     return Clamp01(v);
   });
+  // Two glints on the chrome: four-pointed stars of light.
+  // On the top left corner of the T and the end of the E's middle arm.
+  const PlacedGlyph& first = title.glyphs.front();
+  const PlacedGlyph& last = title.glyphs.back();
+  const double s = title.scale;
+  const double glints[2][3] = {
+      {first.ox + (100 * shear + 4) * s, base - cap + 4 * s, 1.0},
+      {last.ox + (last.glyph.width - 10 + 50 * shear) * s, base - 50 * s, 0.8}};
   for (int y = 0; y < PicH; ++y)
-    for (int x = 0; x < PicW; ++x) pic.At(x, y) = RampIndex(g.At(x, y), 0, 255, x, y, 0.7);
+    for (int x = 0; x < PicW; ++x) {
+      double v = g.At(x, y);
+      for (const auto& gl : glints) {
+        double dx = std::fabs(x + 0.5 - gl[0]), dy = std::fabs(y + 0.5 - gl[1]);
+        double star = std::max(Exp(-dx / 0.8 - dy / 11.0), Exp(-dy / 0.8 - dx / 11.0));
+        star = std::max(star, 0.6 * Exp(-(dx + dy) / 3.0));
+        v += gl[2] * star;
+      }
+      pic.At(x, y) = RampIndex(Clamp01(v), 0, 255, x, y, 0.7);
+    }
   return pic;
 }
 
