@@ -64,10 +64,11 @@ std::vector<uint8_t> RenderGlyph(char c, int w, int h) {
   const double cap = 21.0, top = 1.0, base = top + cap;
   Glyph g;
   if (!BuildGlyph(c, st, g)) return std::vector<uint8_t>(static_cast<size_t>(w) * h, 0);
-  // Centred in the part of the slot that lies within the text advance.
+  // Text advances by the width of slot 4: the ink is centred in that cell,
+  // or as near its centre as a narrower slot allows.
   double inkW = g.width * cap / 100.0;
-  double cell = std::min<int>(w, BuiltInSpriteSizes[FirstGlyphSlot].width);
-  double x = (cell - inkW) * 0.5;
+  double centre = std::min(BuiltInSpriteSizes[FirstGlyphSlot].width * 0.5, w - inkW * 0.5 - 0.75);
+  double x = centre - inkW * 0.5;
   TextLine line = LayoutText(std::string(1, c), st, x, base, cap, 0);
   return RenderLettering(line, w, h, top, base, 2.2);
 }
