@@ -9,7 +9,12 @@ namespace {
 uint32_t g_budget = DefaultMemoryBudget;
 uint32_t g_bytesInUse = 0;
 uint32_t g_peak = 0;
-std::unordered_map<void*, uint32_t> g_blocks;
+struct BlockRecord {
+  uint32_t size;
+  uint64_t serial;  // BlockRequests() when it was granted
+};
+std::unordered_map<void*, BlockRecord> g_blocks;
+uint64_t g_requests = 0;
 uint32_t g_randSeed = 0;
 
 }  // namespace
@@ -23,12 +28,15 @@ uint32_t BlocksInUse() { return static_cast<uint32_t>(g_blocks.size()); }
 uint32_t BytesInUse() { return g_bytesInUse; }
 uint32_t PeakBytesInUse() { return g_peak; }
 
+uint64_t BlockRequests() { return g_requests; }
+
 bool GetBlock(void*& p, uint32_t size) {
+  ++g_requests;
   if (FreeMemory() < size) return false;
   // One spare byte past the block, as the original allocator gave.
   void* block = std::calloc(static_cast<std::size_t>(size) + 1, 1);
   if (block == nullptr) return false;
-  g_blocks[block] = size;
+  g_blocks[block] = BlockRecord{size, g_requests};
   g_bytesInUse += size;
   if (g_bytesInUse > g_peak) g_peak = g_bytesInUse;
   p = block;
@@ -40,10 +48,22 @@ void FreeBlock(void*& p, uint32_t size) {
   auto it = g_blocks.find(p);
   if (it == g_blocks.end()) return;  // not ours, or already released
   (void)size;                        // the recorded size is the one that counts
-  g_bytesInUse -= it->second;
+  g_bytesInUse -= it->second.size;
   g_blocks.erase(it);
   std::free(p);
   p = nullptr;
+}
+
+void ReleaseBlocksSince(uint64_t mark) {
+  for (auto it = g_blocks.begin(); it != g_blocks.end();) {
+    if (it->second.serial > mark) {
+      g_bytesInUse -= it->second.size;
+      std::free(it->first);
+      it = g_blocks.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 // Copies from the start upwards in 32-bit units, then the last one to three

@@ -11,6 +11,12 @@ uint32_t FreeMemory();                     // budget minus the bytes in use
 uint32_t BlocksInUse();
 uint32_t BytesInUse();
 uint32_t PeakBytesInUse();
+// Every GetBlock call so far, granted or not (the allocation count of the
+// run report; also a mark for ReleaseBlocksSince).
+uint64_t BlockRequests();
+// Gives back every block still in use that was granted after the mark, as
+// the system takes back what an ended run left open (tests, fuzz inputs).
+void ReleaseBlocksSince(uint64_t mark);
 
 // False (pointer untouched) when less memory is free than size; otherwise a
 // zeroed block of size + 1 bytes.
