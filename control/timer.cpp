@@ -4,6 +4,7 @@
 
 #include "control/demo.h"
 #include "platform/host.h"
+#include "platform/report.h"
 
 std::atomic<uint32_t> PartTicks{0};
 volatile bool KeyDown[KeyCount] = {};
@@ -64,4 +65,8 @@ void RemoveKeyboard() {
 
 bool KeyboardInstalled() { return keyboardInstalled; }
 
-void Delay(uint16_t ms) { TheHost().SleepMs(ms); }
+void Delay(uint16_t ms) {
+  ReportWaitBegins();
+  TheHost().SleepMs(ms);
+  ReportWaitEnds();
+}

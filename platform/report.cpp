@@ -4,14 +4,31 @@
 #include <cstdio>
 #include <fstream>
 
+#include "data/memory.h"
+#include "platform/alloc_count.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 std::vector<PartRecord> parts;
 bool partOpen = false;
-bool drawing = false;
-Clock::time_point drawStart;
+bool frameOpen = false;  // a frame of the open part has been shown; the next is being made
+bool drawing = false;    // inside the frame, and not waiting
+Clock::time_point spanStart;
+uint64_t frameUs = 0;    // the frame's cost so far, waits left out
+uint64_t blocksMark = 0, newsMark = 0;
+
+uint64_t Micros(Clock::duration d) {
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(d).count());
+}
+
+// Adds the running span to the frame's cost.
+void CloseSpan() {
+  if (!drawing) return;
+  drawing = false;
+  frameUs += Micros(Clock::now() - spanStart);
+}
 
 void Escape(std::string& out, const std::string& text) {
   out += '"';
@@ -40,6 +57,7 @@ void Escape(std::string& out, const std::string& text) {
 void ReportReset() {
   parts.clear();
   partOpen = false;
+  frameOpen = false;
   drawing = false;
 }
 
@@ -50,6 +68,7 @@ void ReportPartBegin(int row, uint64_t nowMicros) {
   r.startMs = nowMicros / 1000;
   parts.push_back(r);
   partOpen = true;
+  frameOpen = false;
   drawing = false;
 }
 
@@ -58,24 +77,37 @@ void ReportPartEnd(uint64_t nowMicros, uint32_t ticks) {
   parts.back().endMs = nowMicros / 1000;
   parts.back().ticks = ticks;
   partOpen = false;
+  frameOpen = false;
   drawing = false;
 }
 
 void ReportFrameShown() {
   if (!partOpen) return;
-  ++parts.back().frames;
+  PartRecord& r = parts.back();
+  ++r.frames;
+  const uint64_t blocks = BlockRequests(), news = OperatorNewCalls();
+  if (frameOpen) {
+    CloseSpan();
+    r.frameUsTotal += frameUs;
+    ++r.frameSamples;
+    if (frameUs > r.worstFrameUs) r.worstFrameUs = frameUs;
+    r.blocksInFrames += blocks - blocksMark;
+    r.allocationsInFrames += news - newsMark;
+  }
+  blocksMark = blocks;
+  newsMark = news;
+  frameOpen = true;
+  frameUs = 0;
   drawing = true;
-  drawStart = Clock::now();
+  spanStart = Clock::now();
 }
 
-void ReportWaitBegins() {
-  if (!drawing) return;
-  drawing = false;
-  const auto us = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - drawStart).count();
-  PartRecord& r = parts.back();
-  r.frameUsTotal += static_cast<uint64_t>(us);
-  ++r.frameSamples;
-  if (static_cast<uint64_t>(us) > r.worstFrameUs) r.worstFrameUs = static_cast<uint64_t>(us);
+void ReportWaitBegins() { CloseSpan(); }
+
+void ReportWaitEnds() {
+  if (!frameOpen || drawing) return;
+  drawing = true;
+  spanStart = Clock::now();
 }
 
 const std::vector<PartRecord>& ReportedParts() { return parts; }
@@ -86,15 +118,24 @@ std::string ReportJson(const RunReport& report) {
   out += ",\n  \"exit_status\": " + std::to_string(report.exitStatus);
   out += ",\n  \"virtual_ms\": " + std::to_string(report.virtualMs);
   out += ",\n  \"parts\": [";
+  uint64_t blocks = 0, news = 0;
   for (std::size_t i = 0; i < report.parts.size(); ++i) {
     const PartRecord& p = report.parts[i];
     out += i ? ",\n    " : "\n    ";
     out += "{\"row\": " + std::to_string(p.row) + ", \"start_ms\": " + std::to_string(p.startMs) +
            ", \"end_ms\": " + std::to_string(p.endMs) + ", \"ticks\": " + std::to_string(p.ticks) +
            ", \"frames\": " + std::to_string(p.frames) + ", \"mean_frame_us\": " + std::to_string(p.MeanFrameUs()) +
-           ", \"worst_frame_us\": " + std::to_string(p.worstFrameUs) + "}";
+           ", \"worst_frame_us\": " + std::to_string(p.worstFrameUs) +
+           ", \"blocks_in_frames\": " + std::to_string(p.blocksInFrames) +
+           ", \"allocations_in_frames\": " + std::to_string(p.allocationsInFrames) + "}";
+    blocks += p.blocksInFrames;
+    news += p.allocationsInFrames;
   }
   out += report.parts.empty() ? "]" : "\n  ]";
+  out += ",\n  \"blocks_in_frames\": " + std::to_string(blocks);
+  out += ",\n  \"allocations_in_frames\": " + std::to_string(news);
+  out += ",\n  \"allocations_counted\": ";
+  out += OperatorNewCounted() ? "true" : "false";
   out += ",\n  \"blocks_in_use\": " + std::to_string(report.blocksInUse);
   out += ",\n  \"bytes_in_use\": " + std::to_string(report.bytesInUse);
   out += ",\n  \"peak_bytes\": " + std::to_string(report.peakBytes);

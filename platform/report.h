@@ -1,6 +1,11 @@
 // The JSON run report (--report FILE): how the run ended, how long it ran in
-// host time, and per part its times, ticks, frames and the wall time spent
-// drawing a frame.
+// host time, and per part its times, ticks, frames, the wall time spent
+// making a frame and the allocations made while its frames run.
+//
+// A frame's cost is the main thread's wall time from one frame shown to the
+// next (drawing and the output routine alike), less the time spent waiting
+// for the display or in the millisecond wait. Allocations are the GetBlock
+// calls and operator new calls between a part's first and last frame shown.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -14,6 +19,8 @@ struct PartRecord {
   uint64_t frameUsTotal = 0;        // wall time spent drawing, summed over the samples
   uint32_t frameSamples = 0;
   uint64_t worstFrameUs = 0;
+  uint64_t blocksInFrames = 0;       // GetBlock calls between its frames
+  uint64_t allocationsInFrames = 0;  // operator new calls between its frames
   uint64_t MeanFrameUs() const { return frameSamples ? frameUsTotal / frameSamples : 0; }
 };
 
@@ -29,10 +36,12 @@ struct RunReport {
 void ReportReset();
 void ReportPartBegin(int row, uint64_t nowMicros);
 void ReportPartEnd(uint64_t nowMicros, uint32_t ticks);  // closes the open part, if any
-// ShowFrame's end: counts the frame and starts timing the drawing of the next.
+// ShowFrame's end: counts the frame, closes its cost and starts the next.
 void ReportFrameShown();
-// A wait begins: the drawing since the last frame was shown has ended.
+// A wait for the display (or the millisecond wait) begins and ends: the time
+// between the two is not part of the frame's cost.
 void ReportWaitBegins();
+void ReportWaitEnds();
 const std::vector<PartRecord>& ReportedParts();
 
 std::string ReportJson(const RunReport& report);

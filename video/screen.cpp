@@ -49,6 +49,7 @@ void PresentVisible() {
   if (!host.RefreshSincePresent()) {
     ReportWaitBegins();
     host.WaitRefresh();
+    ReportWaitEnds();
   }
   host.Present(VideoMemory, DisplayPalette.bytes);
 }
@@ -201,7 +202,6 @@ void SetOutputMode(uint8_t mode) {
 uint8_t GetOutputMode() { return OutputMode; }
 
 uint16_t ShowFrame() {
-  ReportWaitBegins();
   inShowFrame = true;
   OutputRoutine routine = OutputMode < OutputModeCount ? OutputRoutines[OutputMode] : nullptr;
   if (!routine) routine = OutputWaitCopy;
@@ -221,6 +221,7 @@ uint16_t ResetFrameCounter() {
 void WaitRetrace() {
   ReportWaitBegins();
   if (RetraceWait) TheHost().WaitRefresh();
+  ReportWaitEnds();
   if (PalettePending()) UploadPendingPalette();
   if (!inShowFrame) PresentVisible();
 }
