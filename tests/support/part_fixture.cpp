@@ -19,6 +19,7 @@
 #include "support/graphics_fixture.h"
 #include "support/module_fixture.h"
 #include "video/screen.h"
+#include "video/sprite.h"
 
 namespace {
 
@@ -284,6 +285,14 @@ std::vector<uint8_t> LightSetBytes(const std::vector<uint8_t>& table) {
   return out;
 }
 
+std::vector<uint8_t> SpriteBankBytes(const Palette& palette, const std::function<uint8_t(int slot)>& colour) {
+  std::vector<uint8_t> out = Bytes("SPR");
+  out.insert(out.end(), palette.bytes, palette.bytes + 768);
+  for (int slot = 1; slot <= 32; ++slot)
+    out.insert(out.end(), std::size_t{BuiltInSpriteSizes[slot].width} * BuiltInSpriteSizes[slot].height, colour(slot));
+  return out;
+}
+
 Palette GreyRamp() {
   Palette p;
   for (int i = 0; i < 768; ++i) p[i] = static_cast<uint8_t>(i / 3 / 4);
@@ -299,6 +308,12 @@ std::vector<ArchiveInput> WithStartupEntries(std::vector<ArchiveInput> entries) 
 std::vector<ArchiveInput> Without(std::vector<ArchiveInput> entries, const std::string& name) {
   entries.erase(std::remove_if(entries.begin(), entries.end(), [&](const ArchiveInput& e) { return e.name == name; }),
                 entries.end());
+  return entries;
+}
+
+std::vector<ArchiveInput> Replaced(std::vector<ArchiveInput> entries, const std::string& name, std::vector<uint8_t> data) {
+  entries = Without(std::move(entries), name);
+  entries.push_back({name, std::move(data)});
   return entries;
 }
 

@@ -113,12 +113,17 @@ std::string CreditText();
 std::vector<uint8_t> PictureBytes(const Palette& palette, const std::vector<uint8_t>& pixels);
 std::vector<uint8_t> TextureBytes(const std::vector<uint8_t>& texels, const Palette& palette);
 std::vector<uint8_t> LightSetBytes(const std::vector<uint8_t>& table);
+// A sprite bank with the built-in slot sizes, every pixel of a slot in the
+// colour the function gives for it.
+std::vector<uint8_t> SpriteBankBytes(const Palette& palette, const std::function<uint8_t(int slot)>& colour);
 // A grey ramp (entry i = i / 4 in every component).
 Palette GreyRamp();
 // The test archive's start-up entries (TARVE.SPR, BOLA.3DN) plus the given ones.
 std::vector<ArchiveInput> WithStartupEntries(std::vector<ArchiveInput> entries);
 // The entries without the one of that name.
 std::vector<ArchiveInput> Without(std::vector<ArchiveInput> entries, const std::string& name);
+// The entries with that one's data replaced (or added).
+std::vector<ArchiveInput> Replaced(std::vector<ArchiveInput> entries, const std::string& name, std::vector<uint8_t> data);
 
 // Writes a frame to <folder>/images/<name>.png for looking at it.
 void SaveCapturedFrame(const std::string& folder, const std::string& name, const CapturedFrame& f);
