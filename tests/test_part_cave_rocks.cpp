@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine3d/object_writer.h"
+#include "support/box_mesh.h"
 #include "support/part_fixture.h"
 #include "video/palette.h"
 
@@ -39,40 +39,6 @@ Palette CavePalette() {
   return p;
 }
 
-// A box of half size h, n x n cells per side, every cell in both windings so
-// that it shows from inside and outside.
-MeshData Box(int32_t h, int n) {
-  MeshData m;
-  for (int axis = 0; axis < 3; ++axis) {
-    for (int sign = -1; sign <= 1; sign += 2) {
-      const uint16_t base = static_cast<uint16_t>(m.vertices.size());
-      for (int i = 0; i <= n; ++i) {
-        for (int j = 0; j <= n; ++j) {
-          int32_t c[3];
-          c[axis] = sign * h;
-          c[(axis + 1) % 3] = -h + 2 * h * i / n;
-          c[(axis + 2) % 3] = -h + 2 * h * j / n;
-          int32_t nv[3] = {0, 0, 0};
-          nv[axis] = sign * 65536;
-          m.vertices.push_back(MeshVertex{c[0], c[1], c[2], nv[0], nv[1], nv[2], static_cast<uint8_t>(i * 8),
-                                          static_cast<uint8_t>(j * 8)});
-        }
-      }
-      for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j) {
-          const auto at = [&](int a, int b) { return static_cast<uint16_t>(base + a * (n + 1) + b); };
-          const uint16_t p = at(i, j), q = at(i + 1, j), r = at(i + 1, j + 1), s = at(i, j + 1);
-          m.faces.push_back({p, q, r});
-          m.faces.push_back({p, r, s});
-          m.faces.push_back({p, r, q});
-          m.faces.push_back({p, s, r});
-        }
-      }
-    }
-  }
-  return m;
-}
-
 std::vector<uint8_t> OneColour(uint8_t c) { return std::vector<uint8_t>(65536, c); }
 
 // Entry (colour c, level s) = c: the pixel is the texel at every light level.
@@ -87,8 +53,8 @@ std::vector<ArchiveInput> Entries() {
       {"PLATEOX2.TEX", TextureBytes(OneColour(CaveColour), CavePalette())},
       {"TUNEL4.TEX", TextureBytes(OneColour(RockColour), RockPalette())},
       {"MIX2.LGT", LightSetBytes(KeepTexel())},
-      {"CUEVA.3DN", ObjectFileBytes({Box(2000, 8)})},
-      {"ROCA2.3DN", ObjectFileBytes({Box(60, 2)})},
+      {"CUEVA.3DN", ObjectFileBytes({BoxMesh(2000, 8)})},
+      {"ROCA2.3DN", ObjectFileBytes({BoxMesh(60, 2)})},
   });
 }
 

@@ -43,6 +43,19 @@ uint32_t FramesDone() {
   return parts.empty() ? 0 : parts.back().frames;
 }
 
+// The sound system's audio callback, tapped for onAudio.
+AudioCallback soundSource = nullptr;
+uint64_t soundOpenedAt = 0;  // host micros
+uint64_t soundFrames = 0;    // frames rendered since
+
+void SoundTap(int16_t* stereo, int frames) {
+  soundSource(stereo, frames);
+  const uint64_t start = soundOpenedAt + soundFrames * 1000000u / AudioRate;
+  soundFrames += static_cast<uint64_t>(frames);
+  if (active.inPart && active.settings->onAudio && start >= active.partStart)
+    active.settings->onAudio(stereo, frames, start - active.partStart);
+}
+
 // Wraps the headless host: counts and captures the part's frames and holds
 // Escape when the settings say.
 class PartHost final : public Host {
@@ -75,7 +88,12 @@ class PartHost final : public Host {
     EscapeByTime();
   }
   uint32_t ClockSeed() override { return inner_.ClockSeed(); }
-  bool OpenAudio(AudioCallback callback) override { return inner_.OpenAudio(callback); }
+  bool OpenAudio(AudioCallback callback) override {
+    soundSource = callback;
+    soundOpenedAt = inner_.ClockMicros();
+    soundFrames = 0;
+    return inner_.OpenAudio(callback ? SoundTap : nullptr);
+  }
   void CloseAudio() override { inner_.CloseAudio(); }
   void LockAudio() override {}
   void UnlockAudio() override {}
@@ -159,6 +177,7 @@ int16_t ScriptedCue(int channel) {
 // Stands in the part table row: the part, then the end of the run.
 void PartUnderTest() {
   PartRun& r = *active.result;
+  SyncValue = active.settings->syncValue;
   r.blocksBefore = BlocksInUse();
   active.partStart = TheHost().ClockMicros();
   active.lastFrameCounter = FrameCounter;

@@ -72,6 +72,9 @@ struct PartRunSettings {
   std::vector<uint8_t> music;
   // Scripted cues of the cue channel; empty: the playing module's own.
   CueScript cues;
+  // SyncValue when the part starts, as an earlier part may leave it (-1 at
+  // program start).
+  int16_t syncValue = -1;
   // Escape held from the moment this ShowFrame frame of the part has been shown
   // (0: never), or from this part time in milliseconds (-1: never).
   uint32_t escapeAfterFrame = 0;
@@ -79,6 +82,11 @@ struct PartRunSettings {
   std::vector<uint32_t> captureFrames;  // copies of what ShowFrame showed in these frames
   std::vector<uint32_t> captureMs;      // copies of the first pictures shown at or after these part times
   std::function<void(const FrameView&)> onFrame;  // every picture shown during the part
+  // Every block of sound rendered while the part runs: interleaved stereo
+  // 16-bit frames at the host's audio rate, and the part time of the block's
+  // first frame (a sound started while a frame is drawn begins in the block
+  // that starts at that frame's part time).
+  std::function<void(const int16_t* stereo, int frames, uint64_t micros)> onAudio;
   uint32_t memory = 16u * 1024u * 1024u;  // free memory at the start
   uint32_t seed = 1;                      // the host's clock seed
 };
