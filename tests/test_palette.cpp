@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "data/archive.h"
+#include "platform/headless_host.h"
+#include "video/screen.h"
 #include "data/memory.h"
 #include "support/archive_fixture.h"
 #include "video/palette.h"
@@ -134,6 +136,63 @@ TEST(DimTable, BuiltFromAPaletteNeverMapsAColourToItself) {
   for (auto c : cases) EXPECT_EQ(DimTable[c.index], c.value) << c.index;
   // 0.9 * 1 = 0.9 -> 1 is the colour itself, so the next best is taken.
   EXPECT_NE(DimTable[1], 1);
+}
+
+// Keeps the palette of every presented frame.
+class PaletteRecordingHost final : public Host {
+ public:
+  std::vector<Palette> shown;
+  bool OpenDisplay() override { return inner.OpenDisplay(); }
+  void CloseDisplay() override { inner.CloseDisplay(); }
+  void WaitRefresh() override { inner.WaitRefresh(); }
+  bool RefreshSincePresent() override { return inner.RefreshSincePresent(); }
+  void Present(const uint8_t* pixels, const uint8_t* palette) override {
+    Palette p;
+    std::memcpy(p.bytes, palette, 768);
+    shown.push_back(p);
+    inner.Present(pixels, palette);
+  }
+  KeyCallback SetKeyHandler(KeyCallback h) override { return inner.SetKeyHandler(h); }
+  void PumpEvents() override { inner.PumpEvents(); }
+  uint64_t ClockMicros() override { return inner.ClockMicros(); }
+  void SleepMs(uint32_t ms) override { inner.SleepMs(ms); }
+  uint32_t ClockSeed() override { return inner.ClockSeed(); }
+  bool OpenAudio(AudioCallback cb) override { return inner.OpenAudio(cb); }
+  void CloseAudio() override { inner.CloseAudio(); }
+  void LockAudio() override {}
+  void UnlockAudio() override {}
+  void StartTicks(TickCallback t) override { inner.StartTicks(t); }
+  void StopTicks() override { inner.StopTicks(); }
+  void WriteText(const std::string& t) override { inner.WriteText(t); }
+
+ private:
+  HeadlessHost inner;
+};
+
+TEST(FadeToPalette, StepsTruncateAndReachTheTargetAtStep64) {
+  PaletteRecordingHost host;
+  SetHost(&host);
+  Palette start, target;
+  start[0] = 63;   // 63 -> 0
+  target[1] = 63;  // 0 -> 63
+  start[2] = target[2] = 40;
+  target[3] = 50;  // entry 1 is outside the faded range
+  SetPalettePending(0, 255, start);
+  UploadPendingPalette();
+  FadeToPalette(0, 0, target);
+  SetHost(nullptr);
+  ASSERT_EQ(host.shown.size(), static_cast<std::size_t>(FadeSteps + 1));
+  EXPECT_EQ(host.shown[0][0], 63) << "step 0 shows the unchanged palette";
+  EXPECT_EQ(host.shown[1][0], 62);  // 63 * 63 div 64
+  EXPECT_EQ(host.shown[1][1], 0);   // 63 div 64
+  EXPECT_EQ(host.shown[32][0], 31);
+  EXPECT_EQ(host.shown[63][1], 62);
+  EXPECT_EQ(host.shown[64][0], 0);
+  EXPECT_EQ(host.shown[64][1], 63);
+  for (const Palette& p : host.shown) {
+    EXPECT_EQ(p[2], 40) << "an unchanged component stays";
+    EXPECT_EQ(p[3], 0) << "entries outside the range are not sent";
+  }
 }
 
 }  // namespace
