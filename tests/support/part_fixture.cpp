@@ -178,6 +178,7 @@ int16_t ScriptedCue(int channel) {
 void PartUnderTest() {
   PartRun& r = *active.result;
   SyncValue = active.settings->syncValue;
+  if (active.settings->partMemory >= 0) SetMemoryBudget(static_cast<uint32_t>(active.settings->partMemory));
   r.blocksBefore = BlocksInUse();
   active.partStart = TheHost().ClockMicros();
   active.lastFrameCounter = FrameCounter;

@@ -88,6 +88,7 @@ struct PartRunSettings {
   // that starts at that frame's part time).
   std::function<void(const int16_t* stereo, int frames, uint64_t micros)> onAudio;
   uint32_t memory = 16u * 1024u * 1024u;  // free memory at the start
+  int64_t partMemory = -1;                // >= 0: free memory when the part is called
   uint32_t seed = 1;                      // the host's clock seed
 };
 
