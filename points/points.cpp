@@ -72,7 +72,9 @@ void ProjectPoint(PointObject& p) {
   const int32_t t3 = Shift10(Mul(y, r.cosB) - Mul(t1, r.sinB));
   const int32_t zr = Add(Shift10(Mul(t2, r.cosC) - Mul(t3, r.sinC)), p.moveZ);
   p.pointZ = zr;
-  if (zr <= p.nearZ || zr >= p.farZ) return;
+  // A window reaching below 0 would let depth 0 through, where nothing can be
+  // projected (the division would fault): such a point is rejected too.
+  if (zr <= p.nearZ || zr >= p.farZ || zr == 0) return;
   const int32_t yr = Add(Shift10(Mul(t2, r.sinC) + Mul(t3, r.cosC)), p.moveY);
   p.pointY = yr;
   p.screenY = Project(yr, zr, CentreY);

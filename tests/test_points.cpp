@@ -100,6 +100,31 @@ TEST_F(PointEngine, DefaultsAndTransformedPoint) {
   EXPECT_EQ(p.pointZ, 3000);
 }
 
+// A depth window reaching below 0 lets a point through at depth 0, where no
+// projection exists: it is rejected like one outside the window, while the
+// depths beside it still project.
+TEST_F(PointEngine, DepthZeroInsideTheWindowIsRejected) {
+  const struct {
+    int32_t z, moveX;
+    bool shown;
+    int16_t sx;
+  } cases[] = {{0, 10, false, 0}, {-1, 10, true, 160 - 5120}, {1, 10, true, 160 + 5120}};
+  for (const auto& c : cases) {
+    PointObject p;
+    PointDefaults(p);
+    p.nearZ = -100;
+    p.moveX = c.moveX;
+    p.moveZ = c.z;
+    PreparePointRotation(p);
+    p.screenY = 77;
+    ProjectPoint(p);
+    EXPECT_EQ(p.screenX, c.shown ? c.sx : -32767) << "depth " << c.z;
+    if (!c.shown) {
+      EXPECT_EQ(p.screenY, 77) << "depth " << c.z;
+    }
+  }
+}
+
 // ProjectPoint uses the rotation prepared last, whichever record it came
 // from; angles outside 0..360 are taken modulo 360 instead of reading
 // outside the table.
