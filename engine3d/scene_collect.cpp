@@ -31,6 +31,12 @@ constexpr VertexWork WorkOfMode[DrawingModeCount] = {
 
 int16_t Low16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v))); }
 
+// The low 16 bits of a rounded projection plus the centre; the sum wraps
+// rather than overflowing near the top of the 32-bit range.
+int16_t PlusCentre(int32_t v, int16_t centre) {
+  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v) + static_cast<uint32_t>(centre)));
+}
+
 void TransformVertices(const Scene& scene, Mesh& mesh) {
   const VertexWork work = WorkOfMode[mesh.drawMode];
   const Mat3 k = RotationMatrix(-scene.cameraAngles.x * DegToRad, -scene.cameraAngles.y * DegToRad,
@@ -56,8 +62,8 @@ void TransformVertices(const Scene& scene, Mesh& mesh) {
     const Vec3 w{(q.x + posX) - cam.x, (q.y + posY) - cam.y, (q.z + posZ) - cam.z};
     const double d = RowDot(k, 2, w);
     if (nearZ < d && d < farZ) {
-      s.sx = Low16(RoundToInt(RowDot(k, 0, w) * focal / d) + ProjectionCentreX);
-      s.sy = Low16(RoundToInt(RowDot(k, 1, w) * focal / d) + ProjectionCentreY);
+      s.sx = PlusCentre(RoundToInt(RowDot(k, 0, w) * focal / d), ProjectionCentreX);
+      s.sy = PlusCentre(RoundToInt(RowDot(k, 1, w) * focal / d), ProjectionCentreY);
     } else {
       s.sx = OutsideDepth;
     }

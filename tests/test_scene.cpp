@@ -155,12 +155,24 @@ TEST_F(SceneTest, ProjectionCameraAndMeshTransform) {
   }
 }
 
+// The rounded projection plus the centre keeps its low 16 bits, also when the
+// sum passes the top of the 32-bit range (sanitizer build).
 TEST_F(SceneTest, ScreenCoordinatesKeepTheirLow16Bits) {
-  TestMesh t = Triangle(MeshVertex{100000, -100000, 60, 0, 0, 0, 0, 0}, At(10, 10), At(10, 50));
-  ASSERT_TRUE(AddMesh(scene_, t.obj(), 0));
-  const int32_t x = 853333 + 160, y = -853333 + 100;  // 100000 * 512 / 60 = 853333.3
-  EXPECT_EQ(t.screen[0].sx, static_cast<int16_t>(x & 0xFFFF));
-  EXPECT_EQ(t.screen[0].sy, static_cast<int16_t>(y & 0xFFFF));
+  const struct {
+    int32_t x, y, z;
+    int64_t px, py;  // the rounded projections
+  } cases[] = {
+      {100000, -100000, 60, 853333, -853333},  // 100000 * 512 / 60 = 853333.3
+      {2147483600, 2147483600, 512, 2147483600, 2147483600},
+      {2147483647, -2147483647, 512, 2147483647, -2147483647},
+  };
+  for (const auto& c : cases) {
+    TestMesh t = Triangle(MeshVertex{c.x, c.y, c.z, 0, 0, 0, 0, 0}, At(10, 10), At(10, 50));
+    ASSERT_TRUE(AddMesh(scene_, t.obj(), 0));
+    EXPECT_EQ(t.screen[0].sx, static_cast<int16_t>((c.px + 160) & 0xFFFF)) << c.x;
+    EXPECT_EQ(t.screen[0].sy, static_cast<int16_t>((c.py + 100) & 0xFFFF)) << c.y;
+    scene_.listCount = 0;
+  }
 }
 
 TEST_F(SceneTest, ShadeLightingAndClamping) {
