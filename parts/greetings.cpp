@@ -28,6 +28,15 @@ constexpr std::array<std::string_view, GreetingCount> Greetings = {
     "DRIFT",      "MAGNETAR",   "OUTRUN",     "WAVEFORM",  "HALCYON",   "JADE",      "POLYMER",
     "THE CIRCLE", "VOXEL",      "STARLING",   "MIDNIGHT",  "YOU",
 };
+constexpr bool GreetingsFit() {
+  for (std::string_view name : Greetings) {
+    if (name.empty() || name.size() > 10 || name.front() == ' ' || name.back() == ' ') return false;
+    for (char c : name)
+      if (!((c >= 'A' && c <= 'Z') || (c >= '1' && c <= '3') || c == ' ')) return false;
+  }
+  return true;
+}
+static_assert(GreetingsFit(), "names of 1 to 10 characters the font can show");
 
 }  // namespace
 
