@@ -92,6 +92,7 @@ void NewSpeeds() {
 
 void SetUp() {
   s = State{};
+  for (TunnelTexture& t : Textures) t.texture = nullptr;
   ResetPartTicks();
   SetOutputMode(BlurThenShowMode);
 
