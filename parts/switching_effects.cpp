@@ -162,8 +162,8 @@ void SetUpSpiral() {
 }
 
 void SetUp() {
-  s = State{};
   ResetPartTicks();
+  s = State{};
   ClearBuffers();
   SetOutputMode(ZoomFeedbackMode);
   SetUpDonut();

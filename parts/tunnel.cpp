@@ -91,9 +91,9 @@ void NewSpeeds() {
 }
 
 void SetUp() {
+  ResetPartTicks();
   s = State{};
   for (TunnelTexture& t : Textures) t.texture = nullptr;
-  ResetPartTicks();
   SetOutputMode(BlurThenShowMode);
 
   if (!GetBlock(s.logo, BufferSize)) Fail("Not enough memory for the logo");
