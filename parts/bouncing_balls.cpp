@@ -51,6 +51,7 @@ struct State {
   std::array<Motion, BallCount> motion = {};
   Object3D sphere = nullptr;
   SoundSample bounce;
+  bool bounceLoaded = false;
   int16_t lastBall = -1;
   bool bounced = false;
   bool fading = true;
@@ -91,6 +92,7 @@ void SetUp() {
   s.sphere->posZ = 10000.0;
 
   if (!LoadSample("REBOTE", s.bounce)) FailFile("REBOTE.WAV");
+  s.bounceLoaded = true;
 
   for (int i = 0; i < BallCount; ++i) {
     if (i > 0 && !CloneObject(ball0, s.balls[i])) Fail("Not enough memory for the balls");
@@ -194,6 +196,29 @@ void Frame() {
   }
 }
 
+// Gives back whatever is still held; also when the part ends the program by
+// Escape or a failure.
+void Release() {
+  FreeTexture(s.textureP);
+  FreeTexture(s.textureO);
+  if (s.sphere) FreeObject(s.sphere);
+  for (int i = BallCount - 1; i >= 0; --i) {
+    if (s.balls[i] == nullptr) continue;
+    if (i > 0) FreeClone(s.balls[i]);
+    else FreeObject(s.balls[i]);
+  }
+  FreeLightSet(s.lightSet);
+  FreeScene(s.scene);
+  if (s.bounceLoaded) FreeSample(s.bounce);
+  s.sphere = nullptr;
+  s.balls = {};
+  s.bounceLoaded = false;
+}
+
+struct Holdings {
+  ~Holdings() { Release(); }
+};
+
 void TearDown() {
   FreeTexture(s.textureP);
   FreeTexture(s.textureO);
@@ -203,12 +228,16 @@ void TearDown() {
   FreeLightSet(s.lightSet);
   FreeScene(s.scene);
   FreeSample(s.bounce);
+  s.sphere = nullptr;
+  s.balls = {};
+  s.bounceLoaded = false;
   SetRetraceWait(true);
 }
 
 }  // namespace
 
 void PartBouncingBalls() {
+  Holdings holdings;
   SetUp();
   do {
     Frame();

@@ -178,6 +178,23 @@ void TrailFrame() {
   ShowFrame();
 }
 
+// Gives back whatever is still held; also when the part ends the program by
+// Escape or a failure.
+void Release() {
+  FreeLightSet(s.lightSet);
+  FreeTexture(s.caveTexture);
+  FreeTexture(s.rockTexture);
+  FreeScene(s.scene);
+  if (s.cave) FreeObject(s.cave);
+  if (s.rockB) FreeClone(s.rockB);
+  if (s.rockA) FreeObject(s.rockA);
+  s.cave = s.rockA = s.rockB = nullptr;
+}
+
+struct Holdings {
+  ~Holdings() { Release(); }
+};
+
 void TearDown() {
   PaletteWhite();
   FreeLightSet(s.lightSet);
@@ -188,11 +205,13 @@ void TearDown() {
   FreeObject(s.cave);
   FreeClone(s.rockB);
   FreeObject(s.rockA);
+  s.cave = s.rockA = s.rockB = nullptr;
 }
 
 }  // namespace
 
 void PartCaveRocks() {
+  Holdings holdings;
   SetUp();
   while (PartTicksLeft() >= TrailTicks) CaveFrame();
   ChangeOver();

@@ -79,6 +79,7 @@ struct State {
   int16_t wordX = 0, wordY = 0;
   int16_t wordInterval = StartWordInterval;
   SpriteSlot savedTextureSlot, savedPictureSlot;
+  bool slotsBorrowed = false;
 };
 
 State s;
@@ -104,10 +105,7 @@ void SetUp() {
   ClearBuffers();
 
   if (!LoadTexture("1KZ04", s.texture, s.t)) FailFile("1KZ04.TEX");
-  if (!LoadPicture("PARANOIA", BackBuffer, s.p)) {
-    FreeTexture(s.texture);
-    FailFile("PARANOIA.IMG");
-  }
+  if (!LoadPicture("PARANOIA", BackBuffer, s.p)) FailFile("PARANOIA.IMG");
   MoveBytes(&s.t[128 * 3], &s.p[128 * 3], 128 * 3);
   TintBlue(0, 255, s.p, s.b);
   StartFade(0, 255, s.p);
@@ -115,6 +113,7 @@ void SetUp() {
 
   s.savedTextureSlot = SharedSprites.slot[TextureSlot];
   s.savedPictureSlot = SharedSprites.slot[PictureSlot];
+  s.slotsBorrowed = true;
   SharedSprites.slot[TextureSlot] = SpriteSlot{256, 256, s.texture};
   SharedSprites.slot[PictureSlot] = SpriteSlot{ScreenWidth, ScreenHeight, BackBuffer};
 
@@ -193,17 +192,34 @@ void Frame() {
   FrameSteps = ShowFrame();
 }
 
+// Gives back what is still held and the two borrowed sprite slots; also when
+// the part ends the program by Escape or a failure, so that the slots never
+// keep the texture's or the back buffer's block.
+void Release() {
+  FreeScene(s.scene);
+  FreeTexture(s.texture);
+  if (s.slotsBorrowed) {
+    SharedSprites.slot[TextureSlot] = s.savedTextureSlot;
+    SharedSprites.slot[PictureSlot] = s.savedPictureSlot;
+    s.slotsBorrowed = false;
+  }
+}
+
+struct Holdings {
+  ~Holdings() { Release(); }
+};
+
 void TearDown() {
   PaletteBlack();
   FreeScene(s.scene);
   FreeTexture(s.texture);
-  SharedSprites.slot[TextureSlot] = s.savedTextureSlot;
-  SharedSprites.slot[PictureSlot] = s.savedPictureSlot;
+  Release();
 }
 
 }  // namespace
 
 void PartPulsingTexture() {
+  Holdings holdings;
   SetUp();
   do {
     Frame();

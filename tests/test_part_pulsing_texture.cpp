@@ -13,6 +13,7 @@
 
 #include "support/part_fixture.h"
 #include "video/palette.h"
+#include "video/sprite.h"
 
 namespace {
 
@@ -73,6 +74,17 @@ std::vector<ArchiveInput> Entries() {
                              {"PARANOIA.IMG", PictureBytes(PicturePalette(), PicturePixels())}});
 }
 
+// The part lends its texture to sprite slot 0 and the back buffer to slot
+// 71; however it ends, the slots are as it found them (the bank's release at
+// the end would otherwise free the back buffer a second time).
+void ExpectSlotsGivenBack() {
+  for (int slot : {0, 71}) {
+    SCOPED_TRACE(slot);
+    EXPECT_EQ(SharedSprites.slot[slot].pixels, nullptr);
+    EXPECT_EQ(SharedSprites.slot[slot].width, BuiltInSpriteSizes[0].width);
+  }
+}
+
 bool Same(const Palette& a, const uint8_t* b) { return std::memcmp(a.bytes, b, 768) == 0; }
 bool AllWhite(const uint8_t* palette) {
   return std::all_of(palette, palette + 768, [](uint8_t c) { return c == 63; });
@@ -117,6 +129,7 @@ TEST(PulsingTexture, TrailsStartWithAWhiteFlashAndWordsComeEverFaster) {
   ASSERT_TRUE(run.returned) << run.text;
   EXPECT_GE(run.ticks, Length);
   EXPECT_EQ(run.blocksAfter, run.blocksBefore);
+  ExpectSlotsGivenBack();
 
   // The flash right after the first picture shown past the mark.
   const auto past = std::find_if(presentTicks.begin(), presentTicks.end(),
@@ -213,6 +226,7 @@ TEST(PulsingTexture, EscapeEndsTheDemoBeforeTheNextFrame) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.text, CreditText());
     EXPECT_EQ(run.frames, frame);
+    ExpectSlotsGivenBack();
   }
 }
 
