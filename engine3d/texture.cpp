@@ -19,7 +19,7 @@ std::string EntryName(std::string_view name, const char* extension) {
 bool LoadTexture(std::string_view name, Texture& texture, Palette& palette) {
   ArchiveFile f;
   if (OpenEntry(f, EntryName(name, ".TEX")) != 0) return false;
-  uint8_t magic[3];
+  uint8_t magic[3] = {};
   ReadEntry(f, magic, sizeof magic);
   if (std::memcmp(magic, "TEX", 3) != 0) {
     CloseEntry(f);
@@ -49,7 +49,7 @@ bool LoadLightSet(LightSet& lightSet, std::string_view name) {
     FreeBlock(block, TableBytes);
     return false;
   }
-  uint8_t magic[5];
+  uint8_t magic[5] = {};
   ReadEntry(f, magic, sizeof magic);
   if (std::memcmp(magic, "LIGHT", 5) != 0) {
     CloseEntry(f);

@@ -39,7 +39,7 @@ bool LoadPalette(Palette& dest, std::string_view name) {
   if (full.find('.') == std::string::npos) full += ".RGB";
   ArchiveFile f;
   if (OpenEntry(f, full) != 0) return false;
-  char magic[3];
+  char magic[3] = {};
   ReadEntry(f, magic, 3);
   if (std::memcmp(magic, "PAL", 3) != 0) {
     CloseEntry(f);

@@ -19,7 +19,7 @@ std::string WithExtension(std::string_view name, const char* extension) {
 bool LoadPicture(std::string_view name, uint8_t* pixels, Palette& palette) {
   ArchiveFile f;
   if (OpenEntry(f, WithExtension(name, ".IMG")) != 0) return false;
-  char magic[3];
+  char magic[3] = {};
   ReadEntry(f, magic, sizeof magic);
   if (std::memcmp(magic, "IMG", 3) != 0) {
     CloseEntry(f);
@@ -41,7 +41,7 @@ bool LoadTranspTable(TranspTable& table, std::string_view name) {
   }
   // The last entry (row 255, column 255) is not in the file.
   table[TranspTableRequest] = 0;
-  char magic[12];
+  char magic[12] = {};
   ReadEntry(f, magic, sizeof magic);
   if (std::memcmp(magic, "TRANSPARENCY", 12) != 0) {
     CloseEntry(f);
