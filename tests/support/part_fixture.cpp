@@ -250,6 +250,7 @@ PartRun RunPart(const PartRunSettings& settings) {
   SetCueSource(settings.cues ? ScriptedCue : nullptr);
   SetMemoryBudget(settings.memory);
 
+  const uint64_t mark = BlockRequests();
   HeadlessSettings hs;
   hs.captureText = true;
   hs.seed = settings.seed;
@@ -269,6 +270,12 @@ PartRun RunPart(const PartRunSettings& settings) {
   result.text = host.Text();
   SetHost(nullptr);
   SetDataDirectory(".");
+  // The run is over: what it left allocated (the shared objects, and all a
+  // part held when Escape or a failure ended it) goes back, as at the end of
+  // the program.
+  ReleaseBlocksSince(mark);
+  for (SpriteSlot& slot : SharedSprites.slot) slot.pixels = nullptr;
+  BallObject = nullptr;
 
   SetCueSource(nullptr);
   PreselectSound(savedSound);

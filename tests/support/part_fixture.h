@@ -3,7 +3,8 @@
 // sound system, keyboard, graphics, music, shared sprite bank and ball, timer),
 // with either a test archive or the generated TARVE.DAT of the build. The
 // run ends when the part returns (or earlier through Escape or a failure);
-// the shutdown runs as in the demo.
+// the shutdown runs as in the demo, and every block the run left allocated
+// is given back afterwards.
 //
 // What the run reports: how it ended, the frames the part showed with the
 // part time and ticks of each, the blocks in use around the part, and copies
