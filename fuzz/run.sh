@@ -9,7 +9,8 @@
 # SECONDS: per target (default 60). PARALLEL: targets run at once (default
 # 1). DATA_DIR: where TARVE.DAT and TARVE.MOD are (default build/ when it has
 # them; otherwise they are generated in build-fuzz/). TARGET: fuzz_archive,
-# fuzz_picture, ... (default all). The corpus grows in build-fuzz/corpus/.
+# fuzz_picture, ... (default all). Seeds go to build-fuzz/seeds/, what the
+# targets find to build-fuzz/corpus/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=60
@@ -20,7 +21,7 @@ while getopts "s:j:d:" opt; do
     s) seconds=$OPTARG ;;
     j) parallel=$OPTARG ;;
     d) data=$OPTARG ;;
-    *) sed -n '2,13p' "$0" >&2; exit 2 ;;
+    *) sed -n '2,/^set /p' "$0" | grep '^#' >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -44,10 +45,13 @@ fi
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
+# The seeds are made again whenever the data is newer; what the targets find
+# grows in corpus/ and is kept.
+seeds=$build/seeds
 corpus=$build/corpus
-if [ ! -d "$corpus" ] || [ "$data/TARVE.DAT" -nt "$corpus" ] || [ "$data/TARVE.MOD" -nt "$corpus" ]; then
-  rm -rf "$corpus"
-  "$root/fuzz/make_corpus.sh" "$data" "$build/tools/tarvedat/tarvedat" "$corpus" >/dev/null
+if [ ! -d "$seeds" ] || [ "$data/TARVE.DAT" -nt "$seeds" ] || [ "$data/TARVE.MOD" -nt "$seeds" ]; then
+  rm -rf "$seeds"
+  "$root/fuzz/make_corpus.sh" "$data" "$build/tools/tarvedat/tarvedat" "$seeds" >/dev/null
 fi
 
 targets=("$@")
@@ -59,9 +63,9 @@ logs=$build/logs
 mkdir -p "$logs"
 run_one() {
   local t=$1
-  mkdir -p "$build/artifacts/$t" "$corpus/$t"
+  mkdir -p "$build/artifacts/$t" "$corpus/$t" "$seeds/$t"
   if "$build/fuzz/$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 \
-      -artifact_prefix="$build/artifacts/$t/" "$corpus/$t" >"$logs/$t.log" 2>&1; then
+      -artifact_prefix="$build/artifacts/$t/" "$corpus/$t" "$seeds/$t" >"$logs/$t.log" 2>&1; then
     local runs
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$logs/$t.log")
     printf '%-20s ok   %10s executions in %ss\n' "$t" "$runs" "$seconds"
