@@ -203,22 +203,41 @@ void Frame() {
   FrameSteps = ShowFrame();
 }
 
-void TearDown() {
-  FadeToColour(0, 255, Black);
+// Gives back whatever is still held; also when the demo ends inside the
+// part (Escape or a failure).
+void Release() {
   FreeLightSet(s.lightSet);
   FreeTexture(s.oro);
   FreeTexture(s.beige);
   FreeTexture(s.pattern);
   FreeScene(s.scene);
-  FreeObject(s.ball);
-  for (int i = 1; i < DonutCount; ++i) FreeClone(s.donut[i]);
-  FreeObject(s.donut[0]);
+  if (s.ball) FreeObject(s.ball);
+  s.ball = nullptr;
+  for (int i = DonutCount - 1; i >= 0; --i) {
+    if (s.donut[i] == nullptr) continue;
+    if (i > 0) {
+      FreeClone(s.donut[i]);
+    } else {
+      FreeObject(s.donut[i]);
+    }
+    s.donut[i] = nullptr;
+  }
+}
+
+struct Holdings {
+  ~Holdings() { Release(); }
+};
+
+void TearDown() {
+  FadeToColour(0, 255, Black);
+  Release();
   SetRetraceWait(true);
 }
 
 }  // namespace
 
 void PartDonutSwarm() {
+  Holdings holdings;
   SetUp();
   do {
     Frame();

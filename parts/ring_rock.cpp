@@ -164,16 +164,27 @@ void Frame() {
   FrameSteps = ShowFrame();
 }
 
-void TearDown() {
+// Gives back whatever is still held; also when the demo ends inside the
+// part (Escape or a failure).
+void Release() {
   s.running = false;
-  PaletteWhite();
   RemoveLight(s.scene, s.lightSlot);
   FreeTexture(s.rockTexture);
   FreeTexture(s.ringTexture);
   FreeLightSet(s.lightSet);
-  FreeObject(s.ring);
-  FreeObject(s.rock);
+  if (s.ring) FreeObject(s.ring);
+  if (s.rock) FreeObject(s.rock);
+  s.ring = s.rock = nullptr;
   FreeScene(s.scene);
+}
+
+struct Holdings {
+  ~Holdings() { Release(); }
+};
+
+void TearDown() {
+  PaletteWhite();
+  Release();
   SetRetraceWait(true);
 }
 
@@ -185,10 +196,7 @@ RingRockView RingRockNow() {
 }
 
 void PartRingRock() {
-  // The look ends with the part, also when the demo ends inside it.
-  struct Running {
-    ~Running() { s.running = false; }
-  } running;
+  Holdings holdings;
   SetUp();
   do {
     Frame();

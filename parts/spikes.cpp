@@ -77,6 +77,7 @@ struct State {
   int16_t wallCount = 0;
   int16_t flash = 0;
   SpriteSlot savedSlot0;
+  bool slotBorrowed = false;
 };
 
 State s;
@@ -104,6 +105,7 @@ void LoadMaterials() {
   if (!LoadPicture("FLOOR24", BackBuffer, s.palettes[0])) FailFile("FLOOR24.IMG");
   s.savedSlot0 = SharedSprites.slot[GrabSlot];
   SharedSprites.slot[GrabSlot] = SpriteSlot{ScreenWidth, ScreenHeight, BackBuffer};
+  s.slotBorrowed = true;
   if (!LoadTexture("ORO", s.reflection, s.palettes[0])) FailFile("ORO.TEX");
   for (int i = 0; i < SpikeTextureCount; ++i)
     if (!LoadTexture(SpikeTextureNames[i], s.textures[i], s.palettes[i]))
@@ -299,7 +301,9 @@ void ClosingCredits() {
   FadeToColour(0, 255, Blue);
 }
 
-void TearDown() {
+// Gives back whatever is still held and the borrowed sprite slot; also when
+// the demo ends inside the part (Escape or a failure).
+void Release() {
   for (int i = 0; i < CreditPictureCount; ++i) {
     FreeBlock(s.creditPixels[i], BufferSize);
     FreeBlock(s.creditPalette[i], sizeof(Palette));
@@ -307,21 +311,28 @@ void TearDown() {
   FreeLightSet(s.lightSet);
   FreeTranspTable(s.mixTable);
   RemoveLight(s.scene, s.lightSlot);
-  FreeObject(s.spikeA);
-  FreeObject(s.spikeB);
+  if (s.spikeA) FreeObject(s.spikeA);
+  if (s.spikeB) FreeObject(s.spikeB);
+  s.spikeA = s.spikeB = nullptr;
   FreeScene(s.scene);
   for (Texture& t : s.textures) FreeTexture(t);
   FreeTexture(s.reflection);
-  SharedSprites.slot[GrabSlot] = s.savedSlot0;
+  if (s.slotBorrowed) SharedSprites.slot[GrabSlot] = s.savedSlot0;
+  s.slotBorrowed = false;
 }
+
+struct Holdings {
+  ~Holdings() { Release(); }
+};
 
 }  // namespace
 
 void PartSpikes() {
+  Holdings holdings;
   SetUp();
   do {
     Frame();
   } while (PartTicksLeft() >= EndTicks);
   ClosingCredits();
-  TearDown();
+  Release();
 }

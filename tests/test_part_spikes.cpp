@@ -22,6 +22,7 @@
 #include "support/part_fixture.h"
 #include "video/palette.h"
 #include "video/screen.h"
+#include "video/sprite.h"
 
 namespace {
 
@@ -104,6 +105,13 @@ std::vector<ArchiveInput> Entries() {
   e.push_back({"PARANOIA.TRN", SeeThroughTable()});
   e.push_back({"PINCHO2.3DN", ObjectFileBytes({Spikes(90)})});
   return WithStartupEntries(e);
+}
+
+// The part lends the back buffer (the floor) to sprite slot 0; however it
+// ends, the slot is as it found it.
+void ExpectSlotGivenBack() {
+  EXPECT_EQ(SharedSprites.slot[GrabSlot].pixels, nullptr);
+  EXPECT_EQ(SharedSprites.slot[GrabSlot].width, 0);
 }
 
 // Which palette of the archive a shown palette is.
@@ -379,6 +387,7 @@ TEST(Spikes, ClosingCreditsFadeInStayForOneAndAHalfSecondsAndFadeToBlue) {
   EXPECT_GE(e[66].micros - e[65].micros, 1500000u);
   EXPECT_LT(e[66].micros - e[65].micros, 1530000u);
   EXPECT_EQ(e.back().palette.kind, Blue);
+  ExpectSlotGivenBack();
 }
 
 TEST(Spikes, EscapeEndsTheDemoAndTheSwitchPeriodCarriesOverToTheNextRun) {
@@ -392,6 +401,7 @@ TEST(Spikes, EscapeEndsTheDemoAndTheSwitchPeriodCarriesOverToTheNextRun) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.text, CreditText());
   EXPECT_EQ(run.frames, 200u);
+  ExpectSlotGivenBack();
   const uint16_t carried = CreditSwitchPeriod;
   ASSERT_GE(carried, 3);
   ASSERT_LE(carried, 63);
@@ -409,6 +419,7 @@ TEST(Spikes, EscapeEndsTheDemoAndTheSwitchPeriodCarriesOverToTheNextRun) {
   EXPECT_EQ(run.text, CreditText());
   EXPECT_NEAR(static_cast<double>(run.micros) / 1000.0, 16000.0, 60.0);
   EXPECT_EQ(firstFlash, carried - 1u);
+  ExpectSlotGivenBack();
   CreditSwitchPeriod = FirstSwitchPeriod;
 }
 
