@@ -24,6 +24,23 @@ void CommonTag(int channels, uint8_t* tag) {
   std::memcpy(tag, text, 4);
 }
 
+// Pads the image with zeros up to where its sample data ends by its sample
+// headers, counting the patterns as the player may: up to the highest number
+// in the whole order list.
+void CompleteSampleData(std::vector<uint8_t>& image, const ModuleLayout& layout) {
+  constexpr std::size_t TitleBytes = 20, SampleHeaderBytes = 30, LengthOffset = 22;
+  std::size_t samples = 0;
+  for (int s = 0; s < layout.samples; s++) {
+    const uint8_t* h = image.data() + TitleBytes + s * SampleHeaderBytes + LengthOffset;
+    samples += 2u * static_cast<std::size_t>((h[0] << 8) | h[1]);
+  }
+  int highest = layout.patternCount - 1;
+  for (uint8_t o : layout.orders) highest = std::max<int>(highest, o);
+  const std::size_t patternBytes = static_cast<std::size_t>(ModuleRows) * layout.channels * 4;
+  const std::size_t end = layout.patternOffset + static_cast<std::size_t>(highest + 1) * patternBytes + samples;
+  if (image.size() < end) image.resize(end, 0);
+}
+
 bool LoadInto(xmp_context c, std::vector<uint8_t>& image) {
   return xmp_load_module_from_memory(c, image.data(), static_cast<long>(image.size())) == 0;
 }
@@ -35,17 +52,19 @@ bool ModulePlayer::Load(std::vector<uint8_t> image, int maxChannels) {
   Release();
   // Our reader keeps the cues; the player gets the module without them, so
   // that no effect-8 command can change what is heard.
+  // Only a module our own reader takes whole goes to the player, with any
+  // sample data cut short made up with silence: the player does not survive
+  // every damaged file (a looped sample with no data at all, say).
   ModuleLayout layout;
   const bool ours = ParseModuleLayout(image.data(), image.size(), layout);
-  if (ours) {
-    if (layout.channels > maxChannels) return false;
-    cues_.Parse(image.data(), image.size());
-    RemoveCueCommands(image.data(), image.size(), layout);
-  }
+  if (!ours || layout.channels > maxChannels) return false;
+  cues_.Parse(image.data(), image.size());
+  RemoveCueCommands(image.data(), image.size(), layout);
+  CompleteSampleData(image, layout);
   xmp_context c = xmp_create_context();
   if (c == nullptr) return false;
   bool loaded = LoadInto(c, image);
-  if (!loaded && ours && layout.tag[0] != '\0') {
+  if (!loaded && layout.tag[0] != '\0') {
     CommonTag(layout.channels, image.data() + ModuleTagOffset);
     loaded = LoadInto(c, image);
   }

@@ -15,8 +15,9 @@ class ModulePlayer {
   ModulePlayer(const ModulePlayer&) = delete;
   ModulePlayer& operator=(const ModulePlayer&) = delete;
 
-  // Loads a module image; false when the player cannot read it or it has
-  // more than maxChannels channels.
+  // Loads a module image; false when our reader does not take it whole (a
+  // damaged or foreign file), the player cannot read it, or it has more than
+  // maxChannels channels.
   bool Load(std::vector<uint8_t> image, int maxChannels);
   bool Loaded() const { return context_ != nullptr; }
   int Channels() const { return channels_; }
