@@ -25,10 +25,13 @@
 #include <thread>
 #include <vector>
 
+#include "control/module_cues.h"
+#include "control/sound_music.h"
 #include "data/archive.h"
 #include "data/archive_index.h"
 #include "data/archive_writer.h"
 #include "support/archive_fixture.h"
+#include "support/module_fixture.h"
 
 extern char** environ;
 
@@ -427,5 +430,37 @@ TEST_P(DamagedModule, EndsWithTheFilesNameOrPlays) { PlayCase(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedModule, ::testing::ValuesIn(ModuleCases()),
                          [](const auto& info) { return CaseName(info.param.what); });
+
+// The module player is handed only what our own reader takes whole: a
+// module whose sample data is cut short (a looped sample with no data at
+// all, which the player does not survive) plays the missing part as silence.
+TEST(DamagedModule, SampleDataCutShortPlaysAsSilence) {
+  FixtureModule m(4);
+  // A looped note whose loop the invert-loop effect (EFx) then works on.
+  m.add_pattern().at(0, 0) = Note();
+  m.patterns[0].at(0, 1) = Effect(0xF, 1);
+  for (int row = 1; row < 64; ++row) m.patterns[0].at(row, 0) = Effect(ExtendedCommand, 0xFF);
+  m.orders = {0};
+  std::vector<uint8_t> whole = BuildModule(m);
+  // Sample 1 loops over words 512..767 of its 1024.
+  whole[20 + 26] = 0x02;
+  whole[20 + 27] = 0x00;
+  whole[20 + 28] = 0x01;
+  whole[20 + 29] = 0x00;
+  ModuleLayout layout;
+  ASSERT_TRUE(ParseModuleLayout(whole.data(), whole.size(), layout));
+  const std::size_t patternsEnd = layout.patternOffset + std::size_t{ModuleRows} * layout.channels * 4;
+  for (std::size_t cut : {patternsEnd, patternsEnd + 1, patternsEnd + 100, whole.size() - 1}) {
+    SCOPED_TRACE(cut);
+    ModulePlayer player;
+    ASSERT_TRUE(player.Load(std::vector<uint8_t>(whole.begin(), whole.begin() + cut), 14));
+    ASSERT_TRUE(player.Start(44100));
+    std::vector<int16_t> sound(2 * 4410);
+    for (int k = 0; k < 20; ++k) player.Render(sound.data(), 4410);  // two seconds
+  }
+  // Cut inside the patterns, it is not a module of this family any more.
+  ModulePlayer player;
+  EXPECT_FALSE(player.Load(std::vector<uint8_t>(whole.begin(), whole.begin() + patternsEnd - 1), 14));
+}
 
 }  // namespace
