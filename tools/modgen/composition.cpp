@@ -6,7 +6,8 @@
 // short (with a fill) where the next part begins.
 //
 // To move the sections to measured part start times, change startMs in the
-// table below: every row position follows from it.
+// table below: every row position follows from it. The times now in it are
+// the part start times of a headless run of the whole show.
 #include "composition.h"
 
 #include <algorithm>
@@ -73,19 +74,19 @@ using S = Special;
 constexpr Section Sections[] = {
   // part name                 start ms  special    harmony  tr  bars        groove arp  drums     hats           bass        chords    melody       arp             entry     exit
   {1,  "title logos",           0,       S::Title,  H::Verse, 0, "0",        0,  0,  D::None,  T::None,       B::None,    C::None,  M::None,     A::None,        E::None,  X::None},
-  {2,  "logo zoom, disc",       3900,    S::None,   H::Verse, 0, "01234567", 4,  2,  D::Pulse, T::Offbeat,    B::Long,    C::Long,  M::None,     A::Eighths,     E::None,  X::Riser},
-  {3,  "refracted picture",     17900,   S::None,   H::Verse, 0, "01234567", 0,  0,  D::Four,  T::Offbeat,    B::Pump,    C::Stabs, M::None,     A::Sixteenths,  E::Hit,   X::Fill},
-  {4,  "radial tunnel",         32400,   S::None,   H::Verse, 0, "0167",     0,  99, D::Drive, T::Sixteenths, B::Roll,    C::Long,  M::None,     A::None,        E::Crash, X::Riser},
+  {2,  "logo zoom, disc",       3957,    S::None,   H::Verse, 0, "01234567", 4,  2,  D::Pulse, T::Offbeat,    B::Long,    C::Long,  M::None,     A::Eighths,     E::None,  X::Riser},
+  {3,  "refracted picture",     17885,   S::None,   H::Verse, 0, "01234567", 0,  0,  D::Four,  T::Offbeat,    B::Pump,    C::Stabs, M::None,     A::Sixteenths,  E::Hit,   X::Fill},
+  {4,  "radial tunnel",         32385,   S::None,   H::Verse, 0, "0167",     0,  99, D::Drive, T::Sixteenths, B::Roll,    C::Long,  M::None,     A::None,        E::Crash, X::Riser},
   {5,  "pulsing texture",       39900,   S::None,   H::Verse, 0, "01234567", 0,  99, D::Four,  T::Eighths,    B::Pump,    C::Long,  M::Theme,    A::None,        E::Hit,   X::Fill},
-  {6,  "cave and rocks",        57900,   S::None,   H::Break, 0, "0123456701", -3, 0, D::Four, T::Offbeat,    B::Long,    C::Long,  M::Answer,   A::Eighths,     E::Drop,  X::Riser},
-  {7,  "bouncing balls",        78900,   S::None,   H::Lift,  0, "01237",    0,  0,  D::Four,  T::Shaker,     B::Bounce,  C::Stabs, M::None,     A::Sixteenths,  E::Crash, X::Fill},
-  {8,  "tunnel",                87900,   S::None,   H::Drive, 0, "0123",     0,  99, D::Drive, T::Sixteenths, B::Acid,    C::None,  M::None,     A::None,        E::Crash, X::Fill},
-  {9,  "switching effects",     94400,   S::None,   H::Break, 0, "0123456",  0,  0,  D::Break, T::Eighths,    B::Pump,    C::Stabs, M::None,     A::Sixteenths,  E::Hit,   X::Riser},
-  {10, "spikes, credit wall",   107300,  S::None,   H::Verse, 0, "012345674567", 0, 99, D::Four, T::Sixteenths, B::Pump,   C::Long,  M::Climax,   A::Eighths,     E::Hit,   X::Fill},
-  {11, "ring and rock",         130200,  S::None,   H::Bridge, 0, "0123456", 0,  99, D::Half,  T::Eighths,    B::Long,    C::Long,  M::Bridge,   A::None,        E::Drop,  X::Riser},
-  {12, "donut swarm",           143700,  S::None,   H::Verse, 2, "012367",   0,  0,  D::Four,  T::Sixteenths, B::Roll,    C::Long,  M::HighTheme, A::Sixteenths, E::Hit,   X::Fill},
-  {13, "greetings",             155100,  S::None,   H::Verse, 2, "0123",     0,  0,  D::Pulse, T::Offbeat,    B::Long,    C::Long,  M::Outro,    A::Eighths,     E::Crash, X::None},
-  {0,  "close",                 160100,  S::Ending, H::Verse, 2, "0",        0,  0,  D::None,  T::None,       B::None,    C::None,  M::None,     A::None,        E::Hit,   X::None},
+  {6,  "cave and rocks",        57914,   S::None,   H::Break, 0, "0123456701", -3, 0, D::Four, T::Offbeat,    B::Long,    C::Long,  M::Answer,   A::Eighths,     E::Drop,  X::Riser},
+  {7,  "bouncing balls",        78928,   S::None,   H::Lift,  0, "01237",    0,  0,  D::Four,  T::Shaker,     B::Bounce,  C::Stabs, M::None,     A::Sixteenths,  E::Crash, X::Fill},
+  {8,  "tunnel",                87928,   S::None,   H::Drive, 0, "0123",     0,  99, D::Drive, T::Sixteenths, B::Acid,    C::None,  M::None,     A::None,        E::Crash, X::Fill},
+  {9,  "switching effects",     94442,   S::None,   H::Break, 0, "0123456",  0,  0,  D::Break, T::Eighths,    B::Pump,    C::Stabs, M::None,     A::Sixteenths,  E::Hit,   X::Riser},
+  {10, "spikes, credit wall",   107371,  S::None,   H::Verse, 0, "012345674567", 0, 99, D::Four, T::Sixteenths, B::Pump,   C::Long,  M::Climax,   A::Eighths,     E::Hit,   X::Fill},
+  {11, "ring and rock",         129757,  S::None,   H::Bridge, 0, "0123456", 0,  99, D::Half,  T::Eighths,    B::Long,    C::Long,  M::Bridge,   A::None,        E::Drop,  X::Riser},
+  {12, "donut swarm",           143271,  S::None,   H::Verse, 2, "012367",   0,  0,  D::Four,  T::Sixteenths, B::Roll,    C::Long,  M::HighTheme, A::Sixteenths, E::Hit,   X::Fill},
+  {13, "greetings",             154700,  S::None,   H::Verse, 2, "0123",     0,  0,  D::Pulse, T::Offbeat,    B::Long,    C::Long,  M::Outro,    A::Eighths,     E::Crash, X::None},
+  {0,  "close",                 159714,  S::Ending, H::Verse, 2, "0",        0,  0,  D::None,  T::None,       B::None,    C::None,  M::None,     A::None,        E::Hit,   X::None},
 };
 // clang-format on
 
