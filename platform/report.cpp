@@ -1,6 +1,7 @@
 #include "platform/report.h"
 
-#include <chrono>
+#include <time.h>
+
 #include <cstdio>
 #include <fstream>
 
@@ -9,25 +10,27 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 std::vector<PartRecord> parts;
 bool partOpen = false;
 bool frameOpen = false;  // a frame of the open part has been shown; the next is being made
 bool drawing = false;    // inside the frame, and not waiting
-Clock::time_point spanStart;
+uint64_t spanStart = 0;  // ThreadMicros() when the running span began
 uint64_t frameUs = 0;    // the frame's cost so far, waits left out
 uint64_t blocksMark = 0, newsMark = 0;
 
-uint64_t Micros(Clock::duration d) {
-  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(d).count());
+// The calling thread's processor time: a frame's cost without the time
+// other programs on the machine take from it.
+uint64_t ThreadMicros() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<uint64_t>(t.tv_sec) * 1000000u + static_cast<uint64_t>(t.tv_nsec) / 1000u;
 }
 
 // Adds the running span to the frame's cost.
 void CloseSpan() {
   if (!drawing) return;
   drawing = false;
-  frameUs += Micros(Clock::now() - spanStart);
+  frameUs += ThreadMicros() - spanStart;
 }
 
 void Escape(std::string& out, const std::string& text) {
@@ -99,7 +102,7 @@ void ReportFrameShown() {
   frameOpen = true;
   frameUs = 0;
   drawing = true;
-  spanStart = Clock::now();
+  spanStart = ThreadMicros();
 }
 
 void ReportWaitBegins() { CloseSpan(); }
@@ -107,7 +110,7 @@ void ReportWaitBegins() { CloseSpan(); }
 void ReportWaitEnds() {
   if (!frameOpen || drawing) return;
   drawing = true;
-  spanStart = Clock::now();
+  spanStart = ThreadMicros();
 }
 
 const std::vector<PartRecord>& ReportedParts() { return parts; }

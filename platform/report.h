@@ -2,9 +2,9 @@
 // host time, and per part its times, ticks, frames, the wall time spent
 // making a frame and the allocations made while its frames run.
 //
-// A frame's cost is the main thread's wall time from one frame shown to the
-// next (drawing and the output routine alike), less the time spent waiting
-// for the display or in the millisecond wait. Allocations are the GetBlock
+// A frame's cost is the processor time the main thread spends from one
+// frame shown to the next (drawing and the output routine alike), less the
+// time spent waiting for the display or in the millisecond wait. Allocations are the GetBlock
 // calls and operator new calls between a part's first and last frame shown.
 #pragma once
 #include <cstdint>
@@ -16,7 +16,7 @@ struct PartRecord {
   uint64_t startMs = 0, endMs = 0;  // host time
   uint32_t ticks = 0;               // PartTicks when it returned (or the run ended)
   uint32_t frames = 0;              // ShowFrame calls
-  uint64_t frameUsTotal = 0;        // wall time spent drawing, summed over the samples
+  uint64_t frameUsTotal = 0;        // processor time spent making frames, summed over the samples
   uint32_t frameSamples = 0;
   uint64_t worstFrameUs = 0;
   uint64_t blocksInFrames = 0;       // GetBlock calls between its frames

@@ -2,10 +2,10 @@
 // report's frame costs and allocation counts.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "data/memory.h"
 #include "platform/alloc_count.h"
@@ -76,30 +76,41 @@ TEST(RunReport, CountsAllocationsBetweenAPartsFramesOnly) {
   FreeBlock(teardown, 8);
 }
 
+// Keeps the processor busy for a while of this thread's own time.
+void Spin(uint64_t micros) {
+  timespec start{}, now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+  volatile uint64_t sink = 0;
+  do {
+    for (int i = 0; i < 1000; ++i) sink = sink + static_cast<uint64_t>(i);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  } while (static_cast<uint64_t>(now.tv_sec - start.tv_sec) * 1000000u +
+               static_cast<uint64_t>(now.tv_nsec - start.tv_nsec) / 1000u <
+           micros);
+}
+
 TEST(RunReport, FrameCostLeavesOutTheWaitsButNotTheWork) {
-  using namespace std::chrono_literals;
-  constexpr auto pause = 40ms;
-  const uint64_t pauseUs = std::chrono::microseconds(pause).count();
+  constexpr uint64_t work = 30000;  // microseconds of processor time
   struct Case {
     const char* what;
     bool insideWait;
-  } cases[] = {{"a wait for the display", true}, {"work between waits", false}};
+  } cases[] = {{"work while waiting for the display", true}, {"work between waits", false}};
   for (const Case& c : cases) {
     ReportReset();
     ReportPartBegin(0, 0);
     ReportFrameShown();
     ReportWaitBegins();
-    if (c.insideWait) std::this_thread::sleep_for(pause);
+    if (c.insideWait) Spin(work);
     ReportWaitEnds();
-    if (!c.insideWait) std::this_thread::sleep_for(pause);
+    if (!c.insideWait) Spin(work);
     ReportFrameShown();
     ReportPartEnd(0, 0);
     const PartRecord& r = ReportedParts()[0];
     ASSERT_EQ(r.frameSamples, 1u) << c.what;
     if (c.insideWait) {
-      EXPECT_LT(r.worstFrameUs, pauseUs) << c.what;
+      EXPECT_LT(r.worstFrameUs, work / 2) << c.what;
     } else {
-      EXPECT_GE(r.worstFrameUs, pauseUs) << c.what;
+      EXPECT_GE(r.worstFrameUs, work) << c.what;
     }
   }
 }
