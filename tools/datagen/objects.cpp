@@ -213,9 +213,11 @@ MeshData MakeDisc() {
   return m;
 }
 
-// ROCA2: a lumpy rock of mean radius about 250 with a few chipped flat
-// facets; 10 x 10 quads per cube face, 1200 faces. Part 6 doubles it (near
-// the camera at focal length 128), part 11 shrinks it 2.25 times.
+// ROCA2: a lumpy rock of mean radius about 100 with a few chipped flat
+// facets; 10 x 10 quads per cube face, 1200 faces. Part 6 doubles it (the
+// rocks pass 250 units in front of the camera at focal length 128, so a
+// larger one would swallow the view), part 11 shrinks it 2.25 times.
+constexpr double RockMeanRadius = 100.0;
 double RockRadius(Vec d) {
   static std::vector<Vec> planes;
   if (planes.empty()) {
@@ -225,11 +227,11 @@ double RockRadius(Vec d) {
       planes.push_back(Normalized(p) * rng.Uniform(0.78, 0.9));
     }
   }
-  double r = 250.0 * (1.0 + 0.32 * gen::Fbm3(d.x * 1.1 + 3.1, d.y * 1.1 - 1.7, d.z * 1.1 + 0.4, 4, 0.5, 901));
+  double r = RockMeanRadius * (1.0 + 0.32 * gen::Fbm3(d.x * 1.1 + 3.1, d.y * 1.1 - 1.7, d.z * 1.1 + 0.4, 4, 0.5, 901));
   for (const Vec& p : planes) {
     double pd = std::sqrt(Dot(p, p));
     double c = Dot(d, p) / pd;
-    if (c > 0.15) r = SmoothMin(r, 250.0 * pd / c, 12.0);
+    if (c > 0.15) r = SmoothMin(r, RockMeanRadius * pd / c, RockMeanRadius * 0.048);
   }
   return r;
 }
