@@ -1,0 +1,111 @@
+// The whole show, headless, with the generated data and music: it plays
+// every part to its length and ends cleanly.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "control/demo.h"
+#include "support/archive_fixture.h"
+
+namespace {
+
+const std::string Tarve = std::string(TARVE_BINARY_DIR) + "/tarve";
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+long Number(const std::string& json, const std::string& key) {
+  std::smatch m;
+  std::string pattern = "\"";
+  pattern += key;
+  pattern += "\": (-?[0-9]+)";
+  const std::regex re(pattern);
+  return std::regex_search(json, m, re) ? std::stol(m[1]) : -1;
+}
+
+struct PartRecord {
+  long row, ticks, frames, start, end;
+};
+
+std::vector<PartRecord> Parts(const std::string& json) {
+  std::vector<PartRecord> out;
+  const std::regex re("\\{\"row\": ([0-9]+), \"start_ms\": ([0-9]+), \"end_ms\": ([0-9]+), \"ticks\": ([0-9]+), "
+                      "\"frames\": ([0-9]+)");
+  for (auto it = std::sregex_iterator(json.begin(), json.end(), re); it != std::sregex_iterator(); ++it) {
+    const std::smatch& m = *it;
+    out.push_back({std::stol(m[1]), std::stol(m[4]), std::stol(m[5]), std::stol(m[2]), std::stol(m[3])});
+  }
+  return out;
+}
+
+struct ShowRun {
+  int status = -1;
+  std::string out, report;
+};
+
+ShowRun RunShow(const std::string& extra) {
+  TempDir io;
+  const std::string report = io.path() + "/report.json", out = io.path() + "/out";
+  const std::string line = Tarve + " --headless --data " + TARVE_BINARY_DIR + " --report " + report + extra + " > " +
+                           out + " 2>/dev/null < /dev/null";
+  const int raw = std::system(line.c_str());
+  ShowRun r;
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.out = ReadAll(out);
+  r.report = ReadAll(report);
+  return r;
+}
+
+TEST(WholeShow, EveryPartRunsItsLengthAndTheShowEndsWithTheCredits) {
+  const ShowRun r = RunShow("");
+  ASSERT_EQ(r.status, 0) << r.out << r.report;
+  EXPECT_EQ(r.out, std::string(CreditLine) + "\n");
+  const std::vector<PartRecord> parts = Parts(r.report);
+  ASSERT_EQ(parts.size(), static_cast<std::size_t>(PartCount)) << r.report;
+  long previousEnd = 0;
+  for (const PartRecord& p : parts) {
+    SCOPED_TRACE("row " + std::to_string(p.row));
+    EXPECT_EQ(p.row, &p - parts.data());
+    EXPECT_GT(p.frames, 0);
+    EXPECT_GE(p.ticks, PartTable[p.row].length);
+    EXPECT_EQ(p.start, previousEnd) << "parts follow each other without a gap";
+    previousEnd = p.end;
+  }
+  EXPECT_EQ(Number(r.report, "virtual_ms"), previousEnd);
+  // What the parts loaded, they gave back; the shared sprite bank and ball
+  // are given back by the shutdown.
+  EXPECT_EQ(Number(r.report, "blocks_in_use"), 0);
+  EXPECT_EQ(Number(r.report, "bytes_in_use"), 0);
+}
+
+TEST(WholeShow, TwoRunsShowTheSameFrames) {
+  std::string shots = "1000";
+  for (int ms = 4000; ms < 160000; ms += 3700) shots += "," + std::to_string(ms);
+  TempDir a, b;
+  const std::string args = " --sound none --shots " + shots;
+  const ShowRun first = RunShow(args + " --out " + a.path());
+  const ShowRun second = RunShow(args + " --out " + b.path());
+  ASSERT_EQ(first.status, 0);
+  ASSERT_EQ(second.status, 0);
+  std::stringstream list(shots);
+  std::string ms;
+  int compared = 0;
+  while (std::getline(list, ms, ',')) {
+    const std::string name = "/shot-" + ms + ".png";
+    const std::string x = ReadAll(a.path() + name), y = ReadAll(b.path() + name);
+    ASSERT_FALSE(x.empty()) << name;
+    EXPECT_EQ(x, y) << name;
+    ++compared;
+  }
+  EXPECT_GT(compared, 40);
+}
+
+}  // namespace
