@@ -88,7 +88,10 @@ TEST(WholeShow, EveryPartRunsItsLengthAndTheShowEndsWithTheCredits) {
 
 TEST(WholeShow, TwoRunsShowTheSameFrames) {
   std::string shots = "1000";
-  for (int ms = 4000; ms < 160000; ms += 3700) shots += "," + std::to_string(ms);
+  for (int ms = 4000; ms < 160000; ms += 3700) {
+    shots += ',';
+    shots += std::to_string(ms);
+  }
   TempDir a, b;
   const std::string args = " --sound none --shots " + shots;
   const ShowRun first = RunShow(args + " --out " + a.path());
