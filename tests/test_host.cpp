@@ -228,7 +228,8 @@ TEST(RunReportJson, HoldsEveryKeyWithEscapedText) {
                           "\"virtual_ms\": 1234", "\"blocks_in_use\": 2", "\"bytes_in_use\": 65",
                           "\"peak_bytes\": 99",
                           "{\"row\": 4, \"start_ms\": 10, \"end_ms\": 20, \"ticks\": 300, \"frames\": 7, "
-                          "\"mean_frame_us\": 100, \"worst_frame_us\": 250}"}) {
+                          "\"mean_frame_us\": 100, \"worst_frame_us\": 250, \"blocks_in_frames\": 0, "
+                          "\"allocations_in_frames\": 0}"}) {
     EXPECT_NE(json.find(key), std::string::npos) << key << "\n" << json;
   }
   std::size_t rows = 0;
