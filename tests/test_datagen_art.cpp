@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "data/archive.h"
+#include "support/generated_data.h"
 #include "data/memory.h"
 #include "support/archive_fixture.h"
 #include "video/palette.h"
@@ -46,13 +47,26 @@ bool Run(const std::string& dir, std::map<std::string, Bytes>& entries, std::str
   return true;
 }
 
+// The build's own archive; a second, independent generator run only for the
+// determinism check.
 Generated& Gen() {
   static Generated g;
   static bool done = false;
   if (!done) {
     done = true;
+    g.archive = std::string(TARVE_BINARY_DIR) + "/TARVE.DAT";
+    g.ok = LoadArchiveEntries(g.archive, g.a);
+  }
+  return g;
+}
+
+Generated& GenSecond() {
+  Generated& g = Gen();
+  static bool done = false;
+  if (!done && g.ok) {
+    done = true;
     std::string second;
-    g.ok = Run(g.dirA.path(), g.a, g.archive) && Run(g.dirB.path(), g.b, second);
+    g.ok = Run(g.dirB.path(), g.b, second);
   }
   return g;
 }
@@ -85,6 +99,7 @@ class ArtData : public ::testing::Test {
 TEST_F(ArtData, SameBytesOnEveryRun) {
   std::vector<std::string> names = {"TARVE.SPR"};
   for (const PictureCase& c : kPictures) names.push_back(std::string(c.name) + ".IMG");
+  ASSERT_TRUE(GenSecond().ok) << "the second generator run failed";
   for (const std::string& n : names) {
     ASSERT_TRUE(Gen().a.count(n)) << n;
     EXPECT_EQ(Gen().a[n], Gen().b[n]) << n;

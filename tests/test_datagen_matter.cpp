@@ -5,6 +5,8 @@
 // limits, the tunnel maps, the bounce).
 #include <gtest/gtest.h>
 
+#include "support/generated_data.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -57,11 +59,10 @@ Generated& Gen() {
   static bool done = false;
   if (!done) {
     done = true;
-    g.ok = RunGenerator(g.dirA.path(), g.archiveA);
-    if (g.ok) {
-      for (auto& e : std::filesystem::directory_iterator(g.dirA.path() + "/e"))
-        g.a[e.path().filename().string()] = ReadFile(e.path());
-    }
+    // The build's own archive; the generator runs again only for the
+    // determinism check.
+    g.archiveA = std::string(TARVE_BINARY_DIR) + "/TARVE.DAT";
+    g.ok = LoadArchiveEntries(g.archiveA, g.a);
   }
   return g;
 }
