@@ -1,5 +1,6 @@
 // The whole show, headless, with the generated data and music: it plays
-// every part to its length and ends cleanly.
+// every part to its length and ends cleanly. (That two runs show the same
+// frames across the show is checked with the command line's tests.)
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -84,31 +85,6 @@ TEST(WholeShow, EveryPartRunsItsLengthAndTheShowEndsWithTheCredits) {
   // are given back by the shutdown.
   EXPECT_EQ(Number(r.report, "blocks_in_use"), 0);
   EXPECT_EQ(Number(r.report, "bytes_in_use"), 0);
-}
-
-TEST(WholeShow, TwoRunsShowTheSameFrames) {
-  std::string shots = "1000";
-  for (int ms = 4000; ms < 160000; ms += 3700) {
-    shots += ',';
-    shots += std::to_string(ms);
-  }
-  TempDir a, b;
-  const std::string args = " --sound none --shots " + shots;
-  const ShowRun first = RunShow(args + " --out " + a.path());
-  const ShowRun second = RunShow(args + " --out " + b.path());
-  ASSERT_EQ(first.status, 0);
-  ASSERT_EQ(second.status, 0);
-  std::stringstream list(shots);
-  std::string ms;
-  int compared = 0;
-  while (std::getline(list, ms, ',')) {
-    const std::string name = "/shot-" + ms + ".png";
-    const std::string x = ReadAll(a.path() + name), y = ReadAll(b.path() + name);
-    ASSERT_FALSE(x.empty()) << name;
-    EXPECT_EQ(x, y) << name;
-    ++compared;
-  }
-  EXPECT_GT(compared, 40);
 }
 
 }  // namespace
