@@ -184,6 +184,9 @@ void ExpectEnd(const Outcome& o, End end, const std::string& name, const std::st
   SCOPED_TRACE(what);
   ASSERT_FALSE(o.timedOut) << "hangs";
   ASSERT_FALSE(o.signalled) << "killed by signal " << o.signal << "\n" << o.err;
+  // In a sanitizer build, a report of the sanitizers is a fault as well.
+  ASSERT_EQ(o.err.find("Sanitizer"), std::string::npos) << o.err;
+  ASSERT_EQ(o.err.find("runtime error:"), std::string::npos) << o.err;
   const std::string prefix = "Error in file ";
   const std::size_t at = o.out.find(prefix);
   std::string named;
