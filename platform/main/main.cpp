@@ -94,6 +94,9 @@ int main(int argc, char** argv) {
     if (!WriteReport(options.reportFile, r))
       std::fprintf(stderr, "tarve: cannot write the report %s\n", options.reportFile.c_str());
   }
+  // The system takes back what the program still holds: the blocks a
+  // failure or a run-time error left open (the report above counts them).
+  ReleaseBlocksSince(0);
   SetHost(nullptr);
   host.reset();
   return status;
