@@ -275,16 +275,7 @@ TEST(BouncingBalls, EscapeEndsTheDemoBeforeTheFrameIsShown) {
 }
 
 TEST(BouncingBalls, MissingFileEndsTheDemoNamingIt) {
-  for (const char* name : {"PARANOIA.LGT", "ORO.TEX", "PARANOIA.TEX", "REBOTE.WAV"}) {
-    SCOPED_TRACE(name);
-    PartRunSettings s;
-    s.row = Row;
-    s.entries = Without(Entries(), name);
-    const PartRun run = RunPart(s);
-    EXPECT_FALSE(run.returned);
-    EXPECT_EQ(run.frames, 0u);
-    EXPECT_EQ(run.text, FileErrorText(name));
-  }
+  ExpectEachMissingFileEndsTheDemo(Row, Entries(), {"PARANOIA.LGT", "ORO.TEX", "PARANOIA.TEX", "REBOTE.WAV"});
 }
 
 }  // namespace

@@ -191,16 +191,7 @@ TEST(CaveRocks, EscapeEndsTheDemoInEitherPhase) {
 }
 
 TEST(CaveRocks, MissingFileEndsTheDemoNamingIt) {
-  for (const char* name : {"PLATEOX2.TEX", "TUNEL4.TEX", "MIX2.LGT", "CUEVA.3DN", "ROCA2.3DN"}) {
-    SCOPED_TRACE(name);
-    PartRunSettings s;
-    s.row = Row;
-    s.entries = Without(Entries(), name);
-    const PartRun run = RunPart(s);
-    EXPECT_FALSE(run.returned);
-    EXPECT_EQ(run.frames, 0u);
-    EXPECT_EQ(run.text, FileErrorText(name));
-  }
+  ExpectEachMissingFileEndsTheDemo(Row, Entries(), {"PLATEOX2.TEX", "TUNEL4.TEX", "MIX2.LGT", "CUEVA.3DN", "ROCA2.3DN"});
 }
 
 }  // namespace

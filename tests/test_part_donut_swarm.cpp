@@ -233,21 +233,12 @@ TEST(DonutSwarm, EscapeEndsTheDemo) {
 }
 
 TEST(DonutSwarm, MissingFileEndsTheDemoNamingIt) {
-  for (const char* name : {"MIX3.LGT", "ORO.TEX", "BEIGE031.TEX", "PATRN575.TEX", "DONUT.3DN"}) {
-    SCOPED_TRACE(name);
-    PartRunSettings s;
-    s.row = Row;
-    s.entries = Without(Entries(), name);
-    const PartRun run = RunPart(s);
-    EXPECT_FALSE(run.returned);
-    EXPECT_EQ(run.frames, 0u);
-    EXPECT_EQ(run.text, FileErrorText(name));
-  }
+  ExpectEachMissingFileEndsTheDemo(Row, Entries(), {"MIX3.LGT", "ORO.TEX", "BEIGE031.TEX", "PATRN575.TEX", "DONUT.3DN"});
 }
 
 TEST(DonutSwarm, GeneratedDataRunsItsLengthAndGivesBackItsMemory) {
   const std::string data = GeneratedDataDir();
-  if (data.empty()) GTEST_SKIP() << "no generated TARVE.DAT and TARVE.MOD in the build folder";
+  ASSERT_FALSE(data.empty()) << "no generated TARVE.DAT and TARVE.MOD in the build folder";
   PartRunSettings s;
   s.row = Row;
   s.dataDir = data;

@@ -311,7 +311,7 @@ TEST(LogoZoom, MissingFilesEndWithTheirNames) {
 
 TEST(LogoZoom, RunsOnTheGeneratedData) {
   const std::string data = GeneratedDataDir();
-  if (data.empty()) GTEST_SKIP() << "no generated TARVE.DAT and TARVE.MOD in the build folder";
+  ASSERT_FALSE(data.empty()) << "no generated TARVE.DAT and TARVE.MOD in the build folder";
   PartRunSettings s;
   s.row = Row;
   s.dataDir = data;

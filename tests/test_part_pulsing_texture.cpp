@@ -231,16 +231,7 @@ TEST(PulsingTexture, EscapeEndsTheDemoBeforeTheNextFrame) {
 }
 
 TEST(PulsingTexture, MissingFileEndsTheDemoNamingIt) {
-  for (const char* name : {"1KZ04.TEX", "PARANOIA.IMG"}) {
-    SCOPED_TRACE(name);
-    PartRunSettings s;
-    s.row = Row;
-    s.entries = Without(Entries(), name);
-    const PartRun run = RunPart(s);
-    EXPECT_FALSE(run.returned);
-    EXPECT_EQ(run.frames, 0u);
-    EXPECT_EQ(run.text, FileErrorText(name));
-  }
+  ExpectEachMissingFileEndsTheDemo(Row, Entries(), {"1KZ04.TEX", "PARANOIA.IMG"});
 }
 
 }  // namespace

@@ -337,7 +337,7 @@ TEST(RadialTunnel, EscapeMissingFilesAndMemory) {
 
 TEST(RadialTunnel, RunsOnTheGeneratedData) {
   const std::string data = GeneratedDataDir();
-  if (data.empty()) GTEST_SKIP() << "no generated TARVE.DAT and TARVE.MOD in the build folder";
+  ASSERT_FALSE(data.empty()) << "no generated TARVE.DAT and TARVE.MOD in the build folder";
   PartRunSettings s;
   s.row = Row;
   s.dataDir = data;

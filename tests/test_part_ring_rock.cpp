@@ -202,21 +202,12 @@ TEST(RingRock, EscapeEndsTheDemo) {
 }
 
 TEST(RingRock, MissingFileEndsTheDemoNamingIt) {
-  for (const char* name : {"BURGN812.TEX", "AZUL351.TEX", "MIX.LGT", "DONUT.3DN", "ROCA2.3DN"}) {
-    SCOPED_TRACE(name);
-    PartRunSettings s;
-    s.row = Row;
-    s.entries = Without(Entries(), name);
-    const PartRun run = RunPart(s);
-    EXPECT_FALSE(run.returned);
-    EXPECT_EQ(run.frames, 0u);
-    EXPECT_EQ(run.text, FileErrorText(name));
-  }
+  ExpectEachMissingFileEndsTheDemo(Row, Entries(), {"BURGN812.TEX", "AZUL351.TEX", "MIX.LGT", "DONUT.3DN", "ROCA2.3DN"});
 }
 
 TEST(RingRock, GeneratedDataRunsItsLengthAndGivesBackItsMemory) {
   const std::string data = GeneratedDataDir();
-  if (data.empty()) GTEST_SKIP() << "no generated TARVE.DAT and TARVE.MOD in the build folder";
+  ASSERT_FALSE(data.empty()) << "no generated TARVE.DAT and TARVE.MOD in the build folder";
   PartRunSettings s;
   s.row = Row;
   s.dataDir = data;

@@ -442,7 +442,7 @@ TEST(Spikes, MissingFileEndsTheDemoNamingIt) {
 
 TEST(Spikes, GeneratedDataRunsItsLengthAndGivesBackItsMemory) {
   const std::string data = GeneratedDataDir();
-  if (data.empty()) GTEST_SKIP() << "no generated TARVE.DAT and TARVE.MOD in the build folder";
+  ASSERT_FALSE(data.empty()) << "no generated TARVE.DAT and TARVE.MOD in the build folder";
   CreditSwitchPeriod = FirstSwitchPeriod;
   PartRunSettings s;
   s.row = Row;

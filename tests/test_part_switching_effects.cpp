@@ -257,7 +257,7 @@ TEST(SwitchingEffects, FilesItLoadsAndWhatAFailedLoadPrints) {
 
 TEST(SwitchingEffects, GeneratedDataRunsItsLengthAndGivesBackItsMemory) {
   const std::string data = GeneratedDataDir();
-  if (data.empty()) GTEST_SKIP() << "no generated TARVE.DAT and TARVE.MOD in the build folder";
+  ASSERT_FALSE(data.empty()) << "no generated TARVE.DAT and TARVE.MOD in the build folder";
   PartRunSettings s;
   s.dataDir = data;
   s.row = Row;

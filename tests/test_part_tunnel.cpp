@@ -388,7 +388,7 @@ TEST(Tunnel, FilesItLoadsAndTheirErrorNames) {
 
 TEST(Tunnel, GeneratedDataRunsItsLengthAndGivesBackItsMemory) {
   const std::string data = GeneratedDataDir();
-  if (data.empty()) GTEST_SKIP() << "no generated TARVE.DAT and TARVE.MOD in the build folder";
+  ASSERT_FALSE(data.empty()) << "no generated TARVE.DAT and TARVE.MOD in the build folder";
   PartRunSettings s;
   s.dataDir = data;
   const TunnelRun r = RunTunnel(s);

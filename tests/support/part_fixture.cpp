@@ -347,3 +347,17 @@ std::vector<ArchiveInput> Replaced(std::vector<ArchiveInput> entries, const std:
 void SaveCapturedFrame(const std::string& folder, const std::string& name, const CapturedFrame& f) {
   SaveFrameIn(folder, name, f.pixels.data(), f.palette.bytes);
 }
+
+void ExpectEachMissingFileEndsTheDemo(int16_t row, const std::vector<ArchiveInput>& entries,
+                                      const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    PartRunSettings s;
+    s.row = row;
+    s.entries = Without(entries, name);
+    const PartRun run = RunPart(s);
+    EXPECT_FALSE(run.returned);
+    EXPECT_EQ(run.frames, 0u);
+    EXPECT_EQ(run.text, FileErrorText(name));
+  }
+}
