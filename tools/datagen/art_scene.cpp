@@ -89,7 +89,7 @@ Vec3 Trace(Vec3 o, Vec3 d, int depth) {
   if (t < 0) return Sky(d);
   Vec3 p = o + d * t;
   Vec3 n, base;
-  double mirror, spec;
+  double mirror, specular;
   int shin;
   if (obj == -1) {
     n = {0, 1, 0};
@@ -104,14 +104,14 @@ Vec3 Trace(Vec3 o, Vec3 d, int depth) {
     double grain = 0.06 * Fbm(p.x * 3.0, p.z * 3.0, 808, 3);
     base = base * (1.0 + grain);
     mirror = 0.16;
-    spec = 0.25;
+    specular = 0.25;
     shin = 40;
   } else {
     const Ball& bl = kBalls[obj];
     n = Normalize(p - bl.c);
     base = bl.colour;
     mirror = bl.mirror;
-    spec = 1.0;
+    specular = 1.0;
     shin = bl.shininess;
   }
   Vec3 pp = p + n * 1e-4;
@@ -132,7 +132,7 @@ Vec3 Trace(Vec3 o, Vec3 d, int depth) {
   Vec3 r = Reflect(d, n);
   if (!shadow) {
     double s = Dot(r, kSun);
-    if (s > 0) c = c + lightCol * (spec * PowInt(s, shin));
+    if (s > 0) c = c + lightCol * (specular * PowInt(s, shin));
   }
   if (depth < 4 && mirror > 0) {
     double fres = mirror + (1.0 - mirror) * 0.25 * PowInt(1.0 - std::max(0.0, -Dot(d, n)), 5);

@@ -66,10 +66,10 @@ Texels MakeOro() {
       double ground = 0.12 + 0.16 * Smoothstep(0.1, 1.0, ry);
       double env = Lerp(sky, ground, Smoothstep(-0.03, 0.05, ry));
       double sp = nx * hx + ny * hy + nz * hz;
-      double spec = sp > 0 ? Pow(sp, 70.0) : 0.0;
+      double specular = sp > 0 ? Pow(sp, 70.0) : 0.0;
       double sp2 = nx * gx + ny * gy + nz * gz;
       double spec2 = sp2 > 0 ? Pow(sp2, 14.0) : 0.0;
-      double level = 255.0 * (0.08 + 0.36 * env + 0.36 * diff) + 210.0 * spec + 45.0 * spec2;
+      double level = 255.0 * (0.08 + 0.36 * env + 0.36 * diff) + 210.0 * specular + 45.0 * spec2;
       level = Lerp(level, 52.0, Smoothstep(0.88, 1.0, r));
       t[Tex(col, row)] = static_cast<uint8_t>(Clamp(RoundInt(level), 1, 255));
     }
