@@ -39,31 +39,51 @@ inline uint8_t IntPartByte(uint32_t acc) { return static_cast<uint8_t>(acc >> 16
 // 8.8 start of an edge value: the value plus one half in 16 bits.
 inline uint16_t Start88(int a) { return static_cast<uint16_t>((static_cast<uint32_t>(a) << 8) + 128u); }
 
+// The rows of an edge that a fill can read: the fills only look at the rows of
+// the clip window, so an edge's other rows are stepped over, not written.
+// Every accumulator below steps by plain additions that wrap, so starting at
+// row k with start + k * step gives exactly the values of walking there.
+struct EdgeRows {
+  int n;      // rows of the whole edge
+  int skip;   // rows before the first one written
+  int count;  // rows written
+};
+
+inline EdgeRows VisibleRows(int first, int n) {
+  const int lo = SpanIndex(ClipRect.ymin), hi = SpanIndex(ClipRect.ymax);
+  EdgeRows r{n, 0, 0};
+  r.skip = first < lo ? lo - first : 0;
+  const int last = first + n - 1 < hi ? first + n - 1 : hi;
+  r.count = last - (first + r.skip) + 1;
+  if (r.count < 0) r.count = 0;
+  return r;
+}
+
 // Walks x alone into table rows first..first+n-1.
-inline void WalkX(int16_t* out, int xa, int xb, int n) {
-  const uint32_t step = Step1616(xa, xb, n);
-  uint32_t acc = Start1616(xa);
-  for (int i = 0; i < n; ++i) {
+inline void WalkX(int16_t* out, int xa, int xb, const EdgeRows& r) {
+  const uint32_t step = Step1616(xa, xb, r.n);
+  uint32_t acc = Start1616(xa) + static_cast<uint32_t>(r.skip) * step;
+  for (int i = r.skip; i < r.skip + r.count; ++i) {
     out[i] = IntPart(acc);
     acc += step;
   }
 }
 
 // Walks a value kept modulo 256 in 16.16.
-inline void WalkByte(uint8_t* out, int a, int b, int n) {
-  const uint32_t step = Step1616(a, b, n);
-  uint32_t acc = Start1616(a);
-  for (int i = 0; i < n; ++i) {
+inline void WalkByte(uint8_t* out, int a, int b, const EdgeRows& r) {
+  const uint32_t step = Step1616(a, b, r.n);
+  uint32_t acc = Start1616(a) + static_cast<uint32_t>(r.skip) * step;
+  for (int i = r.skip; i < r.skip + r.count; ++i) {
     out[i] = IntPartByte(acc);
     acc += step;
   }
 }
 
 // Walks a shade in 8.8 over n rows.
-inline void WalkShade(uint8_t* out, int a, int b, int n) {
-  const uint16_t step = static_cast<uint16_t>(Step88(a, b, n));
-  uint16_t acc = Start88(a);
-  for (int i = 0; i < n; ++i) {
+inline void WalkShade(uint8_t* out, int a, int b, const EdgeRows& r) {
+  const uint16_t step = static_cast<uint16_t>(Step88(a, b, r.n));
+  uint16_t acc = static_cast<uint16_t>(Start88(a) + static_cast<uint32_t>(r.skip) * step);
+  for (int i = r.skip; i < r.skip + r.count; ++i) {
     out[i] = static_cast<uint8_t>(acc >> 8);
     acc = static_cast<uint16_t>(acc + step);
   }
@@ -81,7 +101,8 @@ void EdgeX(int16_t xa, int16_t ya, int16_t xb, int16_t yb) {
   int first;
   const int n = LimitRows(ya, yb, first);
   if (n < 1) return;
-  WalkX(t->x + first, xa, xb, n);
+  const EdgeRows rows = VisibleRows(first, n);
+  WalkX(t->x + first, xa, xb, rows);
 }
 
 void EdgeXS(int16_t xa, int16_t ya, int16_t sa, int16_t xb, int16_t yb, int16_t sb) {
@@ -95,8 +116,9 @@ void EdgeXS(int16_t xa, int16_t ya, int16_t sa, int16_t xb, int16_t yb, int16_t 
   int first;
   const int n = LimitRows(ya, yb, first);
   if (n < 1) return;
-  WalkX(t->x + first, xa, xb, n);
-  WalkShade(t->s + first, sa, sb, n);
+  const EdgeRows rows = VisibleRows(first, n);
+  WalkX(t->x + first, xa, xb, rows);
+  WalkShade(t->s + first, sa, sb, rows);
 }
 
 void EdgeXUV(int16_t xa, int16_t ya, int16_t xb, int16_t yb,
@@ -112,9 +134,10 @@ void EdgeXUV(int16_t xa, int16_t ya, int16_t xb, int16_t yb,
   int first;
   const int n = LimitRows(ya, yb, first);
   if (n < 1) return;
-  WalkX(t->x + first, xa, xb, n);
-  WalkByte(t->u + first, ua, ub, n);
-  WalkByte(t->v + first, va, vb, n);
+  const EdgeRows rows = VisibleRows(first, n);
+  WalkX(t->x + first, xa, xb, rows);
+  WalkByte(t->u + first, ua, ub, rows);
+  WalkByte(t->v + first, va, vb, rows);
 }
 
 void EdgeXUVS(int16_t xa, int16_t ya, int16_t xb, int16_t yb,
@@ -131,15 +154,19 @@ void EdgeXUVS(int16_t xa, int16_t ya, int16_t xb, int16_t yb,
   int first;
   const int n = LimitRows(ya, yb, first);
   if (n < 1) return;
-  WalkX(t->x + first, xa, xb, n);
-  WalkByte(t->u + first, ua, ub, n);
-  WalkShade(t->s + first, sa, sb, n);
+  const EdgeRows rows = VisibleRows(first, n);
+  WalkX(t->x + first, xa, xb, rows);
+  WalkByte(t->u + first, ua, ub, rows);
+  WalkShade(t->s + first, sa, sb, rows);
   // v runs in single-precision floating point, the coprocessor's working
   // precision, accumulated by repeated addition and rounded to nearest.
+  // The rows before the window are still accumulated one addition at a
+  // time, since float sums depend on their order.
   const float step = static_cast<float>(vb - va) / static_cast<float>(n);
   float v = static_cast<float>(va);
+  for (int i = 0; i < rows.skip; ++i) v += step;
   uint8_t* out = t->v + first;
-  for (int i = 0; i < n; ++i) {
+  for (int i = rows.skip; i < rows.skip + rows.count; ++i) {
     out[i] = static_cast<uint8_t>(std::lrint(v));
     v += step;
   }
@@ -161,9 +188,10 @@ void EdgeXUVEnv(int16_t xa, int16_t ya, int16_t xb, int16_t yb,
   int first;
   const int n = LimitRows(ya, yb, first);
   if (n < 1) return;
-  WalkX(t->x + first, xa, xb, n);
-  WalkByte(t->u + first, ua, ub, n);
-  WalkByte(t->v + first, va, vb, n);
-  WalkByte(t->envU + first, envUa, envUb, n);
-  WalkByte(t->envV + first, envVa, envVb, n);
+  const EdgeRows rows = VisibleRows(first, n);
+  WalkX(t->x + first, xa, xb, rows);
+  WalkByte(t->u + first, ua, ub, rows);
+  WalkByte(t->v + first, va, vb, rows);
+  WalkByte(t->envU + first, envUa, envUb, rows);
+  WalkByte(t->envV + first, envVa, envVb, rows);
 }

@@ -98,22 +98,36 @@ TEST(EdgeWalker, RowValuesAndDirection) {
   }
 }
 
-TEST(EdgeWalker, RowsLimitedToTheTables) {
+// An edge is limited to the table's rows -447..447 (a longer one is
+// compressed into them), and of those only the rows the fills can read, the
+// clip window's 0..199, are written.
+TEST(EdgeWalker, RowsLimitedToTheTablesAndWrittenOnlyInTheWindow) {
   const struct {
     int16_t ya, yb;
     int first, last;  // rows written (first > last: none)
   } cases[] = {
-      {-1000, 1000, -447, 447}, {1000, -1000, -447, 447}, {-30000, 5, -447, 5},
-      {-500, -460, 1, 0},       {448, 448, 1, 0},         {-448, -448, 1, 0},
-      {447, 30000, 447, 447},
+      {-1000, 1000, 0, 199}, {1000, -1000, 0, 199}, {-30000, 5, 0, 5}, {-500, -460, 1, 0},
+      {448, 448, 1, 0},      {-448, -448, 1, 0},    {447, 30000, 1, 0}, {150, 300, 150, 199},
+      {-20, 40, 0, 40},
   };
   for (const auto& c : cases) {
     for (int i = 0; i < SpanRows; ++i) SpanStart.x[i] = SpanEnd.x[i] = 12345;
     EdgeX(0, c.ya, 10, c.yb);
     const EdgeTable& t = c.ya > c.yb ? SpanEnd : SpanStart;
+    // The values written are those of a walk over all the edge's limited
+    // rows, from the top one: x from 0 (+ one half) to 10 in 16.16 steps.
+    const int top = std::max<int>(std::min(c.ya, c.yb), SpanFirstRow + 1);
+    const int bottom = std::min<int>(std::max(c.ya, c.yb), SpanLastRow - 1);
+    const int rows = bottom - top + 1;
+    const int16_t xTop = c.ya > c.yb ? 10 : 0, xBottom = c.ya > c.yb ? 0 : 10;
     for (int y = SpanFirstRow; y <= SpanLastRow; ++y) {
       const bool written = y >= c.first && y <= c.last;
       EXPECT_EQ(t.x[SpanIndex(y)] != 12345, written) << c.ya << ".." << c.yb << " row " << y;
+      if (!written) continue;
+      const int32_t step = static_cast<int32_t>(static_cast<uint32_t>(xBottom - xTop) << 16) / rows;
+      uint32_t acc = (static_cast<uint32_t>(xTop) << 16) + 32768u;
+      for (int k = top; k < y; ++k) acc += static_cast<uint32_t>(step);
+      EXPECT_EQ(t.x[SpanIndex(y)], static_cast<int16_t>(static_cast<int32_t>(acc) >> 16)) << "row " << y;
     }
   }
 }
