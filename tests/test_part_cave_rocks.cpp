@@ -41,18 +41,11 @@ Palette CavePalette() {
 
 std::vector<uint8_t> OneColour(uint8_t c) { return std::vector<uint8_t>(65536, c); }
 
-// Entry (colour c, level s) = c: the pixel is the texel at every light level.
-std::vector<uint8_t> KeepTexel() {
-  std::vector<uint8_t> t(65536);
-  for (int c = 0; c < 256; ++c) std::fill(t.begin() + c * 256, t.begin() + c * 256 + 256, static_cast<uint8_t>(c));
-  return t;
-}
-
 std::vector<ArchiveInput> Entries() {
   return WithStartupEntries({
       {"PLATEOX2.TEX", TextureBytes(OneColour(CaveColour), CavePalette())},
       {"TUNEL4.TEX", TextureBytes(OneColour(RockColour), RockPalette())},
-      {"MIX2.LGT", LightSetBytes(KeepTexel())},
+      {"MIX2.LGT", LightSetBytes(KeepTexelTable())},
       {"CUEVA.3DN", ObjectFileBytes({BoxMesh(2000, 8)})},
       {"ROCA2.3DN", ObjectFileBytes({BoxMesh(60, 2)})},
   });

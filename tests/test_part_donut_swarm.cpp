@@ -11,6 +11,7 @@
 #include "engine3d/object_writer.h"
 #include "engine3d/vecmath.h"
 #include "support/graphics_fixture.h"
+#include "support/box_mesh.h"
 #include "support/part_fixture.h"
 #include "video/effects.h"
 #include "video/palette.h"
@@ -36,29 +37,13 @@ std::vector<uint8_t> Noise(uint32_t seed) {
   return b;
 }
 
-MeshData Square(int32_t h) {
-  MeshData m;
-  for (int32_t y : {-h, h})
-    for (int32_t x : {-h, h})
-      m.vertices.push_back(MeshVertex{x, y, 0, 0, 0, -65536, static_cast<uint8_t>(x > 0 ? 255 : 0),
-                                      static_cast<uint8_t>(y > 0 ? 255 : 0)});
-  m.faces = {{0, 1, 3}, {0, 3, 2}, {0, 3, 1}, {0, 2, 3}};
-  return m;
-}
-
-std::vector<uint8_t> KeepTexel() {
-  std::vector<uint8_t> t(65536);
-  for (int c = 0; c < 256; ++c) std::fill(t.begin() + c * 256, t.begin() + c * 256 + 256, static_cast<uint8_t>(c));
-  return t;
-}
-
 std::vector<ArchiveInput> Entries() {
   return WithStartupEntries({
-      {"MIX3.LGT", LightSetBytes(KeepTexel())},
+      {"MIX3.LGT", LightSetBytes(KeepTexelTable())},
       {"ORO.TEX", TextureBytes(Noise(1), GreyRamp())},
       {"BEIGE031.TEX", TextureBytes(Noise(2), GreyRamp())},
       {"PATRN575.TEX", TextureBytes(Noise(3), SwarmPalette())},
-      {"DONUT.3DN", ObjectFileBytes({Square(60)})},
+      {"DONUT.3DN", ObjectFileBytes({SquareMesh(60)})},
   });
 }
 

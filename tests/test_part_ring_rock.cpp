@@ -13,6 +13,7 @@
 #include "engine3d/object_writer.h"
 #include "engine3d/vecmath.h"
 #include "parts/ring_rock.h"
+#include "support/box_mesh.h"
 #include "support/part_fixture.h"
 #include "video/palette.h"
 #include "video/screen.h"
@@ -34,30 +35,13 @@ Palette RockPalette() {  // overwritten by the ring texture's palette
   return p;
 }
 
-// A flat square of half size h facing the viewer, in both windings.
-MeshData Square(int32_t h) {
-  MeshData m;
-  for (int32_t y : {-h, h})
-    for (int32_t x : {-h, h})
-      m.vertices.push_back(MeshVertex{x, y, 0, 0, 0, -65536, static_cast<uint8_t>(x > 0 ? 255 : 0),
-                                      static_cast<uint8_t>(y > 0 ? 255 : 0)});
-  m.faces = {{0, 1, 3}, {0, 3, 2}, {0, 3, 1}, {0, 2, 3}};
-  return m;
-}
-
-std::vector<uint8_t> KeepTexel() {
-  std::vector<uint8_t> t(65536);
-  for (int c = 0; c < 256; ++c) std::fill(t.begin() + c * 256, t.begin() + c * 256 + 256, static_cast<uint8_t>(c));
-  return t;
-}
-
 std::vector<ArchiveInput> Entries() {
   return WithStartupEntries({
       {"BURGN812.TEX", TextureBytes(std::vector<uint8_t>(65536, RockColour), RockPalette())},
       {"AZUL351.TEX", TextureBytes(std::vector<uint8_t>(65536, RingColour), RingPalette())},
-      {"MIX.LGT", LightSetBytes(KeepTexel())},
-      {"DONUT.3DN", ObjectFileBytes({Square(40)})},
-      {"ROCA2.3DN", ObjectFileBytes({Square(30)})},
+      {"MIX.LGT", LightSetBytes(KeepTexelTable())},
+      {"DONUT.3DN", ObjectFileBytes({SquareMesh(40)})},
+      {"ROCA2.3DN", ObjectFileBytes({SquareMesh(30)})},
   });
 }
 

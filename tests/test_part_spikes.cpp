@@ -81,12 +81,6 @@ MeshData Spikes(int32_t h) {
   return m;
 }
 
-std::vector<uint8_t> KeepTexel() {
-  std::vector<uint8_t> t(65536);
-  for (int c = 0; c < 256; ++c) std::fill(t.begin() + c * 256, t.begin() + c * 256 + 256, static_cast<uint8_t>(c));
-  return t;
-}
-
 std::vector<uint8_t> SeeThroughTable() {
   std::vector<uint8_t> out = Bytes("TRANSPARENCY");
   for (int i = 0; i < 65535; ++i) out.push_back(static_cast<uint8_t>(i % 256));
@@ -101,7 +95,7 @@ std::vector<ArchiveInput> Entries() {
   e.push_back({"ORO.TEX", TextureBytes(Noise(8, 65536), OroPalette)});
   for (int k = 0; k < SpikeTextureCount; ++k)
     e.push_back({std::string(SpikeTextureNames[k]) + ".TEX", TextureBytes(Noise(20 + k, 65536), TexturePalette(k))});
-  e.push_back({"PARANOIA.LGT", LightSetBytes(KeepTexel())});
+  e.push_back({"PARANOIA.LGT", LightSetBytes(KeepTexelTable())});
   e.push_back({"PARANOIA.TRN", SeeThroughTable()});
   e.push_back({"PINCHO2.3DN", ObjectFileBytes({Spikes(90)})});
   return WithStartupEntries(e);

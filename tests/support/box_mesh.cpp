@@ -31,3 +31,13 @@ MeshData BoxMesh(int32_t h, int n) {
   }
   return m;
 }
+
+MeshData SquareMesh(int32_t h) {
+  MeshData m;
+  for (int32_t y : {-h, h})
+    for (int32_t x : {-h, h})
+      m.vertices.push_back(MeshVertex{x, y, 0, 0, 0, -65536, static_cast<uint8_t>(x > 0 ? 255 : 0),
+                                      static_cast<uint8_t>(y > 0 ? 255 : 0)});
+  m.faces = {{0, 1, 3}, {0, 3, 2}, {0, 3, 1}, {0, 2, 3}};
+  return m;
+}

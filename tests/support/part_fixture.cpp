@@ -361,3 +361,9 @@ void ExpectEachMissingFileEndsTheDemo(int16_t row, const std::vector<ArchiveInpu
     EXPECT_EQ(run.text, FileErrorText(name));
   }
 }
+
+std::vector<uint8_t> KeepTexelTable() {
+  std::vector<uint8_t> t(65536);
+  for (int c = 0; c < 256; ++c) std::fill(t.begin() + c * 256, t.begin() + c * 256 + 256, static_cast<uint8_t>(c));
+  return t;
+}

@@ -138,6 +138,9 @@ std::vector<ArchiveInput> Replaced(std::vector<ArchiveInput> entries, const std:
 // Writes a frame to <folder>/images/<name>.png for looking at it.
 void SaveCapturedFrame(const std::string& folder, const std::string& name, const CapturedFrame& f);
 
+// A light set that shows every colour as itself at every level.
+std::vector<uint8_t> KeepTexelTable();
+
 // Runs the part once without each of the named entries: every run must end
 // the demo at once, before a frame, with "Error in file " and that name.
 void ExpectEachMissingFileEndsTheDemo(int16_t row, const std::vector<ArchiveInput>& entries,
