@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/png_writer.h"
+#include "platform/report.h"
 
 FrameCapture::FrameCapture(CaptureSettings settings) : settings_(std::move(settings)) {
   std::sort(settings_.shotsMs.begin(), settings_.shotsMs.end());
@@ -23,6 +24,7 @@ void FrameCapture::Write(const std::string& path, const uint8_t* pixels, const u
 }
 
 void FrameCapture::OnPresent(uint64_t nowMicros, const uint8_t* pixels, const uint8_t* palette) {
+  if (settings_.digest) ReportFrameImage(pixels, palette);
   while (nextShot_ < settings_.shotsMs.size() &&
          static_cast<uint64_t>(settings_.shotsMs[nextShot_]) * 1000u <= nowMicros) {
     const std::string name = "shot-" + std::to_string(settings_.shotsMs[nextShot_]) + ".png";

@@ -10,6 +10,7 @@ struct CaptureSettings {
   std::string outDir = ".";       // where the shots go
   std::string recordDir;          // non-empty: every shown frame as frame-NNNNNN.png
   int64_t escapeAtMs = -1;        // >= 0: Escape held from that time on
+  bool digest = false;            // every shown frame goes into the report's digests
 };
 
 class FrameCapture {

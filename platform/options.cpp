@@ -48,6 +48,7 @@ std::string UsageText() {
          "  --escape-at MS      hold Escape from that time on\n"
          "  --sound default|none  preselect the sound set-up\n"
          "  --report FILE       a JSON report of the run\n"
+         "  --digest            the report also gives a digest of each part's frames\n"
          "  --scale N           window of 320N x 240N pixels\n"
          "  --fullscreen        start in full screen (Alt+Enter or F11 toggles)\n"
          "  --seed N            seed of the random generator (headless default 1)\n"
@@ -99,6 +100,8 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
       if (!flag(o.help)) return false;
     } else if (arg == "--headless") {
       if (!flag(o.headless)) return false;
+    } else if (arg == "--digest") {
+      if (!flag(o.digest)) return false;
     } else if (arg == "--fullscreen") {
       if (!flag(o.fullscreen)) return false;
     } else if (arg == "--data") {

@@ -20,6 +20,7 @@ struct Options {
   int64_t escapeAtMs = -1;
   SoundPreset sound = SoundPreset::Ask;
   std::string reportFile;
+  bool digest = false;            // the report also digests the frames each part shows
   int scale = 0;                  // 0: fit the desktop
   bool fullscreen = false;
   bool seedGiven = false;

@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 #include "data/memory.h"
@@ -113,6 +114,32 @@ void ReportWaitEnds() {
   spanStart = ThreadMicros();
 }
 
+namespace {
+
+// 64-bit words folded by multiply and rotate: fast enough to run over every
+// frame of the show, and any changed pixel changes the result.
+uint64_t Fold(uint64_t h, const uint8_t* bytes, std::size_t n) {
+  constexpr uint64_t K = 0x9E3779B97F4A7C15u;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, bytes + i, 8);
+    h = ((h ^ w) * K);
+    h ^= h >> 29;
+  }
+  for (; i < n; ++i) h = (h ^ bytes[i]) * K;
+  return h;
+}
+
+}  // namespace
+
+void ReportFrameImage(const uint8_t* pixels, const uint8_t* palette) {
+  if (!partOpen) return;
+  uint64_t& h = parts.back().frameDigest;
+  h = Fold(h, pixels, 64000);
+  h = Fold(h, palette, 768);
+}
+
 const std::vector<PartRecord>& ReportedParts() { return parts; }
 
 std::string ReportJson(const RunReport& report) {
@@ -130,7 +157,13 @@ std::string ReportJson(const RunReport& report) {
            ", \"frames\": " + std::to_string(p.frames) + ", \"mean_frame_us\": " + std::to_string(p.MeanFrameUs()) +
            ", \"worst_frame_us\": " + std::to_string(p.worstFrameUs) +
            ", \"blocks_in_frames\": " + std::to_string(p.blocksInFrames) +
-           ", \"allocations_in_frames\": " + std::to_string(p.allocationsInFrames) + "}";
+           ", \"allocations_in_frames\": " + std::to_string(p.allocationsInFrames);
+    if (report.digest) {
+      char hex[20];
+      std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(p.frameDigest));
+      out += std::string(", \"frame_digest\": \"") + hex + "\"";
+    }
+    out += "}";
     blocks += p.blocksInFrames;
     news += p.allocationsInFrames;
   }

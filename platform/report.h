@@ -21,6 +21,7 @@ struct PartRecord {
   uint64_t worstFrameUs = 0;
   uint64_t blocksInFrames = 0;       // GetBlock calls between its frames
   uint64_t allocationsInFrames = 0;  // operator new calls between its frames
+  uint64_t frameDigest = 0;          // of the frames shown during the part (--digest)
   uint64_t MeanFrameUs() const { return frameSamples ? frameUsTotal / frameSamples : 0; }
 };
 
@@ -30,6 +31,7 @@ struct RunReport {
   uint64_t virtualMs = 0;
   std::vector<PartRecord> parts;
   uint32_t blocksInUse = 0, bytesInUse = 0, peakBytes = 0;
+  bool digest = false;  // the parts' frame digests are written
 };
 
 // Collection during the run.
@@ -42,6 +44,10 @@ void ReportFrameShown();
 // between the two is not part of the frame's cost.
 void ReportWaitBegins();
 void ReportWaitEnds();
+// A frame the host shows (64000 pixels and the 768-byte palette), folded
+// into the open part's digest. Two runs that show the same frames in the
+// same parts have the same digests.
+void ReportFrameImage(const uint8_t* pixels, const uint8_t* palette);
 const std::vector<PartRecord>& ReportedParts();
 
 std::string ReportJson(const RunReport& report);

@@ -33,6 +33,7 @@ CaptureSettings CaptureOf(const Options& o) {
   c.outDir = o.outDir;
   c.recordDir = o.recordDir;
   c.escapeAtMs = o.escapeAtMs;
+  c.digest = o.digest;
   return c;
 }
 
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
     r.blocksInUse = BlocksInUse();
     r.bytesInUse = BytesInUse();
     r.peakBytes = PeakBytesInUse();
+    r.digest = options.digest;
     if (!WriteReport(options.reportFile, r))
       std::fprintf(stderr, "tarve: cannot write the report %s\n", options.reportFile.c_str());
   }
