@@ -38,7 +38,7 @@ Mat3 RotationMatrix(double roll, double pitch, double yaw) {
   return r;
 }
 
-int32_t RoundToInt(double v) {
+int32_t RoundToIntSlow(double v) {
   const double r = std::nearbyint(v);
   if (!(r >= -2147483648.0 && r <= 2147483647.0)) return IntegerIndefinite;
   return static_cast<int32_t>(r);

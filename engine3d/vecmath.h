@@ -43,7 +43,15 @@ inline Vec3 MatTimesVec(const Mat3& a, const Vec3& v) {
 constexpr int32_t IntegerIndefinite = INT32_MIN;
 
 // Nearest integer, halves to the even neighbour (the default rounding mode).
-int32_t RoundToInt(double v);
+// Values well inside the 32-bit range take the inline path: adding and
+// taking away 1.5 * 2^52 leaves v rounded to an integer in the current
+// (nearest) mode, exactly as the library's nearbyint does, without a call.
+int32_t RoundToIntSlow(double v);
+inline int32_t RoundToInt(double v) {
+  constexpr double Shift = 6755399441055744.0;  // 1.5 * 2^52
+  if (v > -1073741824.0 && v < 1073741824.0) return static_cast<int32_t>((v + Shift) - Shift);
+  return RoundToIntSlow(v);
+}
 
 // The floating-point set-up of the start-up: rounding to nearest. Results are
 // computed in double precision throughout.

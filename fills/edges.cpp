@@ -33,6 +33,15 @@ inline uint32_t Step1616(int a, int b, int n) {
 // 16.16 start: the value plus one half.
 inline uint32_t Start1616(int a) { return (static_cast<uint32_t>(a) << 16) + 32768u; }
 
+// Nearest integer of a float, halves to even, as lrint does in the default
+// rounding mode: adding and taking away 1.5 * 2^23 rounds any value below
+// 2^22 in size; larger ones (never an edge's texture row) take the library.
+inline long RoundFloat(float v) {
+  constexpr float Shift = 12582912.0f;  // 1.5 * 2^23
+  if (v > -4194304.0f && v < 4194304.0f) return static_cast<long>((v + Shift) - Shift);
+  return std::lrint(v);
+}
+
 inline int16_t IntPart(uint32_t acc) { return static_cast<int16_t>(static_cast<int32_t>(acc) >> 16); }
 inline uint8_t IntPartByte(uint32_t acc) { return static_cast<uint8_t>(acc >> 16); }
 
@@ -167,7 +176,7 @@ void EdgeXUVS(int16_t xa, int16_t ya, int16_t xb, int16_t yb,
   for (int i = 0; i < rows.skip; ++i) v += step;
   uint8_t* out = t->v + first;
   for (int i = rows.skip; i < rows.skip + rows.count; ++i) {
-    out[i] = static_cast<uint8_t>(std::lrint(v));
+    out[i] = static_cast<uint8_t>(RoundFloat(v));
     v += step;
   }
 }

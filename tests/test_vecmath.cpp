@@ -21,6 +21,27 @@ TEST(RoundToInt, NearestWithHalvesToEven) {
   for (const Case& c : cases) EXPECT_EQ(RoundToInt(c.in), c.out) << c.in;
 }
 
+TEST(RoundToInt, AgreesWithTheLibraryAtEveryMagnitude) {
+  // The inline path and the library path meet at 2^30; halves and near-halves
+  // at each magnitude, either side of the seam, must round alike.
+  uint64_t seed = 12345;
+  for (int i = 0; i < 200000; ++i) {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    const int shift = static_cast<int>(seed >> 59);  // 0..31
+    const double whole = static_cast<double>((seed >> 20) & ((uint64_t{1} << shift) - 1));
+    const double fraction[] = {0.0, 0.5, 0.25, 0.75, 0.4999999999, 0.5000000001};
+    for (double f : fraction) {
+      for (double v : {whole + f, -(whole + f)}) {
+        const double r = std::nearbyint(v);
+        const int32_t expected = (r >= -2147483648.0 && r <= 2147483647.0) ? static_cast<int32_t>(r) : IntegerIndefinite;
+        ASSERT_EQ(RoundToInt(v), expected) << v;
+      }
+    }
+  }
+  for (double v : {1073741823.5, 1073741822.5, -1073741823.5, -1073741824.5, 1073741824.0})
+    EXPECT_EQ(RoundToInt(v), static_cast<int32_t>(std::nearbyint(v))) << v;
+}
+
 TEST(RoundToInt, OutOfRangeGivesTheIndefiniteValue) {
   const double cases[] = {2147483647.5, 1e10, -2147483649.0, std::numeric_limits<double>::infinity(),
                           std::numeric_limits<double>::quiet_NaN()};
