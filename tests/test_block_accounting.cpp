@@ -5,7 +5,10 @@
 #include <time.h>
 
 #include <memory>
+#include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "data/memory.h"
 #include "platform/alloc_count.h"
@@ -113,6 +116,43 @@ TEST(RunReport, FrameCostLeavesOutTheWaitsButNotTheWork) {
       EXPECT_GE(r.worstFrameUs, work) << c.what;
     }
   }
+}
+
+TEST(RunReport, FrameDigestTellsRunsApartByOnePixelOrPaletteEntry) {
+  // Each part folds the frames shown while it runs; runs showing the same
+  // frames agree, and one changed pixel or palette byte in any frame differs.
+  std::vector<uint8_t> pixels(64000, 7), palette(768, 1);
+  auto run = [&](int changedFrame, bool palettePoke) {
+    ReportReset();
+    ReportPartBegin(0, 0);
+    for (int f = 0; f < 4; ++f) {
+      std::vector<uint8_t> p = pixels, c = palette;
+      p[static_cast<std::size_t>(f) * 997] = static_cast<uint8_t>(f);
+      if (f == changedFrame) (palettePoke ? c[767] : p[63999]) ^= 1;
+      ReportFrameImage(p.data(), c.data());
+    }
+    ReportPartBegin(1, 10);
+    ReportFrameImage(pixels.data(), palette.data());
+    ReportPartEnd(20, 0);
+    return std::make_pair(ReportedParts()[0].frameDigest, ReportedParts()[1].frameDigest);
+  };
+  const auto base = run(-1, false);
+  EXPECT_EQ(run(-1, false), base);
+  for (int f = 0; f < 4; ++f) {
+    for (bool palettePoke : {false, true}) {
+      const auto changed = run(f, palettePoke);
+      EXPECT_NE(changed.first, base.first) << f << palettePoke;
+      EXPECT_EQ(changed.second, base.second);  // the next part has its own digest
+    }
+  }
+  run(-1, false);
+  RunReport report;
+  report.parts = ReportedParts();
+  EXPECT_EQ(ReportJson(report).find("frame_digest"), std::string::npos);
+  report.digest = true;
+  char hex[48];
+  std::snprintf(hex, sizeof hex, "\"frame_digest\": \"%016llx\"", static_cast<unsigned long long>(base.first));
+  EXPECT_NE(ReportJson(report).find(hex), std::string::npos) << ReportJson(report);
 }
 
 }  // namespace
