@@ -15,6 +15,7 @@ std::vector<PartRecord> parts;
 bool partOpen = false;
 bool frameOpen = false;  // a frame of the open part has been shown; the next is being made
 bool drawing = false;    // inside the frame, and not waiting
+bool presentSeen = false;  // the open part has had a Present
 uint64_t spanStart = 0;  // ThreadMicros() when the running span began
 uint64_t frameUs = 0;    // the frame's cost so far, waits left out
 uint64_t blocksMark = 0, newsMark = 0;
@@ -63,6 +64,7 @@ void ReportReset() {
   partOpen = false;
   frameOpen = false;
   drawing = false;
+  presentSeen = false;
 }
 
 void ReportPartBegin(int row, uint64_t nowMicros) {
@@ -74,6 +76,7 @@ void ReportPartBegin(int row, uint64_t nowMicros) {
   partOpen = true;
   frameOpen = false;
   drawing = false;
+  presentSeen = false;
 }
 
 void ReportPartEnd(uint64_t nowMicros, uint32_t ticks) {
@@ -140,6 +143,15 @@ void ReportFrameImage(const uint8_t* pixels, const uint8_t* palette) {
   h = Fold(h, palette, 768);
 }
 
+void ReportPresentTiming(uint32_t refreshes, uint32_t missed) {
+  if (!partOpen) return;
+  if (presentSeen) {
+    parts.back().refreshes += refreshes;
+    parts.back().missedRefreshes += missed;
+  }
+  presentSeen = true;
+}
+
 const std::vector<PartRecord>& ReportedParts() { return parts; }
 
 std::string ReportJson(const RunReport& report) {
@@ -148,7 +160,7 @@ std::string ReportJson(const RunReport& report) {
   out += ",\n  \"exit_status\": " + std::to_string(report.exitStatus);
   out += ",\n  \"virtual_ms\": " + std::to_string(report.virtualMs);
   out += ",\n  \"parts\": [";
-  uint64_t blocks = 0, news = 0;
+  uint64_t blocks = 0, news = 0, refreshes = 0, missed = 0;
   for (std::size_t i = 0; i < report.parts.size(); ++i) {
     const PartRecord& p = report.parts[i];
     out += i ? ",\n    " : "\n    ";
@@ -163,9 +175,12 @@ std::string ReportJson(const RunReport& report) {
       std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(p.frameDigest));
       out += std::string(", \"frame_digest\": \"") + hex + "\"";
     }
-    out += "}";
+    out += ", \"refreshes\": " + std::to_string(p.refreshes) +
+           ", \"missed_refreshes\": " + std::to_string(p.missedRefreshes) + "}";
     blocks += p.blocksInFrames;
     news += p.allocationsInFrames;
+    refreshes += p.refreshes;
+    missed += p.missedRefreshes;
   }
   out += report.parts.empty() ? "]" : "\n  ]";
   out += ",\n  \"blocks_in_frames\": " + std::to_string(blocks);
@@ -175,6 +190,8 @@ std::string ReportJson(const RunReport& report) {
   out += ",\n  \"blocks_in_use\": " + std::to_string(report.blocksInUse);
   out += ",\n  \"bytes_in_use\": " + std::to_string(report.bytesInUse);
   out += ",\n  \"peak_bytes\": " + std::to_string(report.peakBytes);
+  out += ",\n  \"refreshes\": " + std::to_string(refreshes);
+  out += ",\n  \"missed_refreshes\": " + std::to_string(missed);
   out += "\n}\n";
   return out;
 }

@@ -6,6 +6,10 @@
 // frame shown to the next (drawing and the output routine alike), less the
 // time spent waiting for the display or in the millisecond wait. Allocations are the GetBlock
 // calls and operator new calls between a part's first and last frame shown.
+//
+// Refreshes and missed refreshes are counted by the window host (see
+// RefreshAccount) from a part's first Present to its last; the headless
+// host's virtual clock never overruns and counts none.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -22,6 +26,8 @@ struct PartRecord {
   uint64_t blocksInFrames = 0;       // GetBlock calls between its frames
   uint64_t allocationsInFrames = 0;  // operator new calls between its frames
   uint64_t frameDigest = 0;          // of the frames shown during the part (--digest)
+  uint64_t refreshes = 0;            // refreshes begun between its first and last Present
+  uint64_t missedRefreshes = 0;      // of those, the ones a frame was due in and missed
   uint64_t MeanFrameUs() const { return frameSamples ? frameUsTotal / frameSamples : 0; }
 };
 
@@ -48,6 +54,10 @@ void ReportWaitEnds();
 // into the open part's digest. Two runs that show the same frames in the
 // same parts have the same digests.
 void ReportFrameImage(const uint8_t* pixels, const uint8_t* palette);
+// The window host at the end of each Present: the refreshes begun since the
+// previous Present and how many of them were missed. The open part's first
+// Present is left out (its figures measure the part's set-up).
+void ReportPresentTiming(uint32_t refreshes, uint32_t missed);
 const std::vector<PartRecord>& ReportedParts();
 
 std::string ReportJson(const RunReport& report);

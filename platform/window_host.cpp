@@ -14,6 +14,37 @@
 #include <thread>
 
 #include "platform/png_writer.h"
+#include "platform/report.h"
+
+void RefreshAccount::WaitBegins(int64_t now) {
+  if (synced_ && now > sync_) missed_ += now - sync_;
+  synced_ = true;
+  afterWait_ = true;
+  sync_ = now + 1;
+}
+
+void RefreshAccount::SleepEnds(int64_t at) {
+  synced_ = true;
+  afterWait_ = true;
+  sync_ = at;
+}
+
+RefreshAccount::Presented RefreshAccount::PresentEnds(int64_t now) {
+  if (synced_) {
+    const int64_t due = afterWait_ ? sync_ : sync_ + 1;
+    if (now > due) missed_ += now - due;
+  }
+  Presented p;
+  if (presented_ && now > lastPresent_) p.refreshes = static_cast<uint32_t>(now - lastPresent_);
+  p.missed = static_cast<uint32_t>(missed_);
+  missed_ = 0;
+  presented_ = true;
+  lastPresent_ = now;
+  synced_ = true;
+  afterWait_ = false;
+  sync_ = now;
+  return p;
+}
 
 uint8_t PcScanCode(int sdl) {
   if (sdl >= SDL_SCANCODE_A && sdl <= SDL_SCANCODE_Z) {
@@ -137,10 +168,13 @@ class WindowHost final : public Host {
   std::thread tickThread_;
   std::atomic<bool> ticking_{false};
 
-  int64_t RefreshIndex() const {
-    const int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start_).count();
+  RefreshAccount refreshes_;
+
+  int64_t RefreshIndexAt(Clock::time_point t) const {
+    const int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t - start_).count();
     return ns * RefreshRate / 1000000000;
   }
+  int64_t RefreshIndex() const { return RefreshIndexAt(Clock::now()); }
   Clock::time_point RefreshTime(int64_t index) const {
     return start_ + std::chrono::nanoseconds(index * 1000000000 / RefreshRate);
   }
@@ -258,11 +292,15 @@ void WindowHost::Present(const uint8_t* pixels, const uint8_t* palette) {
   lastPresentIndex_ = RefreshIndex();
   capture_.OnPresent(ClockMicros(), pixels, palette);
   PumpEvents();
+  const RefreshAccount::Presented p = refreshes_.PresentEnds(RefreshIndex());
+  ReportPresentTiming(p.refreshes, p.missed);
 }
 
 void WindowHost::WaitRefresh() {
   PumpEvents();
-  std::this_thread::sleep_until(RefreshTime(RefreshIndex() + 1));
+  const int64_t now = RefreshIndex();
+  refreshes_.WaitBegins(now);
+  std::this_thread::sleep_until(RefreshTime(now + 1));
   PumpEvents();
 }
 
@@ -274,6 +312,7 @@ void WindowHost::SleepMs(uint32_t ms) {
     if (now >= end) break;
     std::this_thread::sleep_until(std::min(end, now + std::chrono::milliseconds(10)));
   }
+  refreshes_.SleepEnds(RefreshIndexAt(end));
 }
 
 void WindowHost::ToggleFullscreen() {

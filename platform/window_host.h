@@ -3,6 +3,7 @@
 // and F11 toggle full screen, F12 saves a PNG of the frame, closing the window
 // holds Escape. Its refresh is a 70 Hz clock of its own, not the monitor's.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -24,3 +25,38 @@ std::unique_ptr<Host> MakeWindowHost(const WindowSettings& settings);
 // table does not have. Cursor and other grey keys give the codes of their
 // keypad twins, as the keyboard port delivers them after the E0 prefix.
 uint8_t PcScanCode(int sdlScancode);
+
+// The window host's count of missed refreshes, on refresh indices (whole
+// refreshes since the host started). The demo is in step at a sync point: a
+// wait for the refresh lands on the refresh it waited for, a millisecond wait
+// ends, a Present ends. From there the next step is due:
+//  - a wait for the refresh should begin in the sync point's refresh (to land
+//    on the next one); each refresh it begins later is missed;
+//  - a Present after a wait should end in the refresh the wait landed on;
+//  - a Present after a Present (no wait between) should end in the refresh
+//    after it.
+// A frame spread over several refreshes by waits of its own misses nothing; a
+// frame whose drawing or output overruns its refresh misses the refreshes it
+// overran by, counted at its Present.
+class RefreshAccount {
+ public:
+  struct Presented {
+    uint32_t refreshes = 0;  // begun since the previous Present (0 for the first)
+    uint32_t missed = 0;     // missed since the previous Present
+  };
+  // A wait for the next refresh begins during refresh `now`; it is meant to
+  // land on now + 1 (a late wake-up shows at the next Present).
+  void WaitBegins(int64_t now);
+  // A millisecond wait was due to end during refresh `at`.
+  void SleepEnds(int64_t at);
+  // A Present ends during refresh `now`.
+  Presented PresentEnds(int64_t now);
+
+ private:
+  bool synced_ = false;     // nothing is late before the first sync point
+  bool afterWait_ = false;  // the sync point is a wait's, not a Present's
+  int64_t sync_ = 0;        // the sync point's refresh
+  bool presented_ = false;
+  int64_t lastPresent_ = 0;
+  int64_t missed_ = 0;      // counted since the previous Present
+};

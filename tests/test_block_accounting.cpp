@@ -71,7 +71,7 @@ TEST(RunReport, CountsAllocationsBetweenAPartsFramesOnly) {
   report.parts = ReportedParts();
   const std::string json = ReportJson(report);
   EXPECT_NE(json.find("\"blocks_in_frames\": 3, \"allocations_in_frames\": " +
-                      std::to_string(r.allocationsInFrames) + "}"),
+                      std::to_string(r.allocationsInFrames) + ","),
             std::string::npos)
       << json;
   EXPECT_NE(json.find("\n  \"blocks_in_frames\": 3,"), std::string::npos) << json;
@@ -153,6 +153,52 @@ TEST(RunReport, FrameDigestTellsRunsApartByOnePixelOrPaletteEntry) {
   char hex[48];
   std::snprintf(hex, sizeof hex, "\"frame_digest\": \"%016llx\"", static_cast<unsigned long long>(base.first));
   EXPECT_NE(ReportJson(report).find(hex), std::string::npos) << ReportJson(report);
+}
+
+TEST(RunReport, RefreshesAndMissesPerPartLeaveOutEachPartsFirstPresentAndAddUp) {
+  // Each Present's figures, as the window host hands them over; the first of
+  // a part measures its set-up and is left out.
+  struct Present {
+    uint32_t refreshes, missed;
+  };
+  struct Part {
+    std::vector<Present> presents;
+    uint64_t refreshes, missed;
+  } run[] = {
+      {{{40, 40}, {1, 0}, {3, 2}, {1, 0}}, 5, 2},
+      {{{1, 1}}, 0, 0},
+      {{}, 0, 0},
+      {{{7, 3}, {2, 1}, {4, 3}}, 6, 4},
+  };
+  ReportReset();
+  ReportPresentTiming(9, 9);  // before the first part: not counted
+  uint64_t refreshes = 0, missed = 0;
+  for (std::size_t i = 0; i < std::size(run); ++i) {
+    ReportPartBegin(static_cast<int>(i), 0);
+    for (const Present& p : run[i].presents) ReportPresentTiming(p.refreshes, p.missed);
+    refreshes += run[i].refreshes;
+    missed += run[i].missed;
+  }
+  ReportPartEnd(0, 0);
+  ReportPresentTiming(9, 9);  // after the last: not counted
+
+  RunReport report;
+  report.parts = ReportedParts();
+  ASSERT_EQ(report.parts.size(), std::size(run));
+  const std::string json = ReportJson(report);
+  for (std::size_t i = 0; i < std::size(run); ++i) {
+    EXPECT_EQ(report.parts[i].refreshes, run[i].refreshes) << i;
+    EXPECT_EQ(report.parts[i].missedRefreshes, run[i].missed) << i;
+    const std::string fields = "\"allocations_in_frames\": 0, \"refreshes\": " + std::to_string(run[i].refreshes) +
+                               ", \"missed_refreshes\": " + std::to_string(run[i].missed) + "}";
+    const std::size_t row = json.find("{\"row\": " + std::to_string(i) + ",");
+    ASSERT_NE(row, std::string::npos) << json;
+    EXPECT_EQ(json.find(fields, row), json.find('}', row) + 1 - fields.size()) << i << "\n" << json;
+  }
+  EXPECT_NE(json.find("\"peak_bytes\": 0,\n  \"refreshes\": " + std::to_string(refreshes) +
+                      ",\n  \"missed_refreshes\": " + std::to_string(missed) + "\n}"),
+            std::string::npos)
+      << json;
 }
 
 }  // namespace

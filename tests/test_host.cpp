@@ -229,7 +229,7 @@ TEST(RunReportJson, HoldsEveryKeyWithEscapedText) {
                           "\"peak_bytes\": 99",
                           "{\"row\": 4, \"start_ms\": 10, \"end_ms\": 20, \"ticks\": 300, \"frames\": 7, "
                           "\"mean_frame_us\": 100, \"worst_frame_us\": 250, \"blocks_in_frames\": 0, "
-                          "\"allocations_in_frames\": 0}"}) {
+                          "\"allocations_in_frames\": 0, \"refreshes\": 0, \"missed_refreshes\": 0}"}) {
     EXPECT_NE(json.find(key), std::string::npos) << key << "\n" << json;
   }
   std::size_t rows = 0;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "platform/png_writer.h"
@@ -170,6 +171,48 @@ TEST(WindowHost, ShowsTheFrameAndTakesKeys) {
   EXPECT_EQ(host->SetKeyHandler(nullptr), RecordKey);
   host.reset();
   unsetenv("DISPLAY");
+}
+
+// The missed-refresh arithmetic on made-up refresh indices. A script is a
+// list of events: P<n> a Present ends in refresh n, W<n> a wait for the next
+// refresh begins in refresh n, S<n> a millisecond wait ends in refresh n. The
+// figures are those of the script's last Present.
+TEST(RefreshAccount, CountsTheRefreshesEachFrameMissed) {
+  struct Case {
+    const char* what;
+    const char* script;
+    uint32_t refreshes, missed;
+  } cases[] = {
+      {"the first Present", "P9", 0, 0},
+      {"wait, then shown in the refresh it landed on", "P5 W5 P6", 1, 0},
+      {"wait, then output late by 1", "P5 W5 P7", 2, 1},
+      {"wait, then output late by 3", "P5 W5 P9", 4, 3},
+      {"present to present on time", "P5 P6", 1, 0},
+      {"present to present late by 2", "P5 P8", 3, 2},
+      {"a frame spread over three refreshes by its waits", "P5 W5 W6 W7 P8", 3, 0},
+      {"drawing overran its refresh before the wait", "P5 W6 P7", 2, 1},
+      {"work between two waits overran", "P5 W5 W7 P8", 3, 1},
+      {"drawing and output both late", "P5 W7 P10", 5, 4},
+      {"a millisecond wait, then shown at once", "P5 S40 P40", 35, 0},
+      {"a millisecond wait, then shown a refresh late", "P5 S40 P41", 36, 1},
+      {"a millisecond wait, then a wait", "P5 S40 W40 P41", 36, 0},
+      {"misses are counted once, at their Present", "P5 W5 P8 W8 P9", 1, 0},
+      {"a wait before any Present starts the count", "W3 P4", 0, 0},
+  };
+  for (const Case& c : cases) {
+    RefreshAccount account;
+    RefreshAccount::Presented last;
+    std::istringstream events(c.script);
+    std::string e;
+    while (events >> e) {
+      const int64_t at = std::stoll(e.substr(1));
+      if (e[0] == 'P') last = account.PresentEnds(at);
+      if (e[0] == 'W') account.WaitBegins(at);
+      if (e[0] == 'S') account.SleepEnds(at);
+    }
+    EXPECT_EQ(last.refreshes, c.refreshes) << c.what;
+    EXPECT_EQ(last.missed, c.missed) << c.what;
+  }
 }
 
 std::atomic<int> audioFrames{0};
