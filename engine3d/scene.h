@@ -50,6 +50,9 @@ struct Scene {
   double focal = 512.0;
   double ambient = 80.0;
   SceneLight lights[2] = {};
+  // Lists DrawScene draws without its hidden-face pass before it tries the
+  // pass again (after one that left out too few faces to pay for itself).
+  uint8_t hiddenPassPause = 0;
 };
 
 // The start-up step of the 3D engine: the light-map centre.
@@ -76,3 +79,6 @@ bool AddObject(Scene& scene, Object3D object);
 // -1 on an empty list; otherwise sorts (when sort is true), draws every entry,
 // empties the list and answers the number of faces drawn.
 int16_t DrawScene(Scene& scene, bool sort);
+// DrawScene leaves out the faces that later faces in the list hide whole
+// (the picture and the answer stay the same); false draws every face.
+extern bool LeaveOutHiddenFaces;

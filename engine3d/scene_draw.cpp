@@ -1,7 +1,10 @@
 // The draw phase: sort the face list and hand each face to the fill of its
 // mesh's drawing mode.
+#include <algorithm>
+
 #include "engine3d/face_sort.h"
 #include "engine3d/scene.h"
+#include "fills/coverage.h"
 #include "fills/flat.h"
 #include "fills/gouraud.h"
 #include "fills/primitives.h"
@@ -92,7 +95,90 @@ int DrawFace(const Mesh& mesh, const MeshFace& face) {
   }
 }
 
+// Marks what a face's fill would write in the mask, for the fills that
+// write without reading what is under them, and says whether the face shows
+// (writes a pixel not yet marked) and what DrawFace would answer for it.
+// Dots, lines and the mixing fills, which read what is under them, mark
+// nothing and always show.
+CoverResult CoverFace(const Mesh& mesh, const MeshFace& face, uint64_t* mask) {
+  const ScreenVertex& v1 = mesh.screenVerts[face.a];
+  const ScreenVertex& v2 = mesh.screenVerts[face.b];
+  const ScreenVertex& v3 = mesh.screenVerts[face.c];
+  const uint8_t* tex = face.texture;
+  constexpr CoverResult Nothing{false, false};
+  CoverRule rule;
+  switch (mesh.drawMode) {
+    case ModeFlat: rule = CoverRule::Flat; break;
+    case ModeGouraud: rule = CoverRule::Gouraud; break;
+    case ModeEnvMapped:
+    case ModeTextured:
+      if (tex == nullptr) return Nothing;
+      rule = CoverRule::Textured;
+      break;
+    case ModeTexturedFlat:
+      if (tex == nullptr || mesh.shadeTable == nullptr) return Nothing;
+      rule = CoverRule::TexturedShaded;
+      break;
+    case ModeTexturedGouraud:
+      if (tex == nullptr || mesh.shadeTable == nullptr) return Nothing;
+      rule = CoverRule::TexturedGouraud;
+      break;
+    case ModeTexturedEnvLit:
+      if (tex == nullptr || mesh.envMap == nullptr || mesh.shadeTable == nullptr) return Nothing;
+      rule = CoverRule::TexturedEnv;
+      break;
+    case ModeDots:
+    case ModeWire:
+    case ModeFlatMix:
+    case ModeGouraudMix:
+      return {true, true};
+    default:
+      return Nothing;
+  }
+  return CoverTriangle(rule, v1.sx, v1.sy, v2.sx, v2.sy, v3.sx, v3.sy, mask);
+}
+
+// Below this many faces the pass costs more than the faces it saves. A pass
+// that leaves out less than a third of the faces does not pay for itself
+// either: the scene then draws the next HiddenPassPause lists without it.
+constexpr int HiddenPassMinimum = 64;
+constexpr uint8_t HiddenPassPause = 15;
+
+uint64_t coverMask[CoverMaskWords];
+enum FaceFate : uint8_t { Rejected, Hidden, Shown };
+FaceFate fates[65536];
+
+// Draws the sorted list as the plain loop would, leaving out every face whose
+// pixels are all written again by later faces with opaque fills: drawing it
+// would change nothing. The list is marked from its end, so a face is hidden
+// when the mask, holding what the faces after it write, already has all its
+// pixels. A mixing fill reads only the pixel it writes, so what it reads
+// under a left-out face is written over later as well.
+int DrawVisibleFaces(const FaceRef* list, int count, int& hidden) {
+  hidden = 0;
+  std::fill_n(coverMask, CoverMaskWords, uint64_t{0});
+  for (int i = count - 1; i >= 0; --i) {
+    const Mesh& mesh = *list[i].mesh;
+    const CoverResult r = CoverFace(mesh, mesh.faces[list[i].faceIndex], coverMask);
+    fates[i] = r.revealed ? Shown : r.drawn ? Hidden : Rejected;
+  }
+  int drawn = 0;
+  for (int i = 0; i < count; ++i) {
+    if (fates[i] == Shown) {
+      const Mesh& mesh = *list[i].mesh;
+      drawn += DrawFace(mesh, mesh.faces[list[i].faceIndex]);
+    } else {
+      const int left = fates[i] == Hidden ? 1 : 0;
+      drawn += left;
+      hidden += left;
+    }
+  }
+  return drawn;
+}
+
 }  // namespace
+
+bool LeaveOutHiddenFaces = true;
 
 int16_t DrawScene(Scene& scene, bool sort) {
   if (scene.listCount == 0) return -1;
@@ -100,9 +186,16 @@ int16_t DrawScene(Scene& scene, bool sort) {
   const int count = scene.listCount;
   if (sort) SortFaces(list, 0, count - 1);
   int drawn = 0;
-  for (int i = 0; i < count; ++i) {
-    const Mesh& mesh = *list[i].mesh;
-    drawn += DrawFace(mesh, mesh.faces[list[i].faceIndex]);
+  if (LeaveOutHiddenFaces && count >= HiddenPassMinimum && scene.hiddenPassPause == 0) {
+    int hidden;
+    drawn = DrawVisibleFaces(list, count, hidden);
+    if (hidden * 3 < count) scene.hiddenPassPause = HiddenPassPause;
+  } else {
+    if (scene.hiddenPassPause > 0) --scene.hiddenPassPause;
+    for (int i = 0; i < count; ++i) {
+      const Mesh& mesh = *list[i].mesh;
+      drawn += DrawFace(mesh, mesh.faces[list[i].faceIndex]);
+    }
   }
   scene.listCount = 0;
   return static_cast<int16_t>(drawn);

@@ -12,6 +12,7 @@ void InitFills() {
   std::memset(&SpanEnd, 0, sizeof SpanEnd);
 }
 
+#pragma GCC optimize("no-tree-vectorize")
 namespace {
 
 // Limits an edge's rows to -447..447 (without adjusting its values: an edge
@@ -100,18 +101,22 @@ inline void WalkShade(uint8_t* out, int a, int b, const EdgeRows& r) {
 
 }  // namespace
 
-void EdgeX(int16_t xa, int16_t ya, int16_t xb, int16_t yb) {
-  EdgeTable* t = &SpanStart;
-  if (ya > yb) {
+void EdgeXInto(int16_t* downX, int16_t* upX, int16_t xa, int16_t ya, int16_t xb, int16_t yb,
+               Horizontal horizontal) {
+  int16_t* out = downX;
+  if (horizontal == Horizontal::Down ? ya > yb : ya >= yb) {
     std::swap(xa, xb);
     std::swap(ya, yb);
-    t = &SpanEnd;
+    out = upX;
   }
   int first;
   const int n = LimitRows(ya, yb, first);
   if (n < 1) return;
-  const EdgeRows rows = VisibleRows(first, n);
-  WalkX(t->x + first, xa, xb, rows);
+  WalkX(out + first, xa, xb, VisibleRows(first, n));
+}
+
+void EdgeX(int16_t xa, int16_t ya, int16_t xb, int16_t yb) {
+  EdgeXInto(SpanStart.x, SpanEnd.x, xa, ya, xb, yb, Horizontal::Down);
 }
 
 void EdgeXS(int16_t xa, int16_t ya, int16_t sa, int16_t xb, int16_t yb, int16_t sb) {

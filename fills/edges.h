@@ -37,6 +37,16 @@ void InitFills();
 // half; the shade in 8.8. EdgeX treats a horizontal edge as down (writes xa to
 // SpanStart), the others treat it as up (write b's values to SpanEnd).
 void EdgeX(int16_t xa, int16_t ya, int16_t xb, int16_t yb);
+
+// Where a horizontal edge goes: EdgeX counts it as down, the walkers that
+// carry values as up.
+enum class Horizontal { Down, Up };
+// The x walk of an edge alone, into the given down and up x columns (each
+// SpanRows long, indexed by SpanIndex). EdgeX is this into SpanStart.x and
+// SpanEnd.x with Horizontal::Down; the other walkers write x exactly as it
+// does with Horizontal::Up.
+void EdgeXInto(int16_t* downX, int16_t* upX, int16_t xa, int16_t ya, int16_t xb, int16_t yb,
+               Horizontal horizontal);
 void EdgeXS(int16_t xa, int16_t ya, int16_t sa, int16_t xb, int16_t yb, int16_t sb);
 void EdgeXUV(int16_t xa, int16_t ya, int16_t xb, int16_t yb,
              int16_t ua, int16_t va, int16_t ub, int16_t vb);

@@ -7,18 +7,6 @@
 
 using namespace fills_detail;
 
-namespace {
-
-// The flat fills' row rule: a row starting on the last column is not drawn.
-inline bool FlatRow(int& xs, int& xe, const ClipBounds& c) {
-  if (xs >= c.xmax || xe < c.xmin) return false;
-  if (xs < c.xmin) xs = c.xmin;
-  if (xe > c.xmax) xe = c.xmax;
-  return xe >= xs;
-}
-
-}  // namespace
-
 bool FillFlat(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3,
               int16_t colour) {
   const ClipBounds c = ClipRect;

@@ -53,6 +53,14 @@ inline bool ClipRow(int xs, int xe, const ClipBounds& c, bool lastColumnDrawn, R
   return true;
 }
 
+// The flat fills' row rule: a row starting on the last column is not drawn.
+inline bool FlatRow(int& xs, int& xe, const ClipBounds& c) {
+  if (xs >= c.xmax || xe < c.xmin) return false;
+  if (xs < c.xmin) xs = c.xmin;
+  if (xe > c.xmax) xe = c.xmax;
+  return xe >= xs;
+}
+
 // An 8.8 accumulator along a row and its step.
 struct RowValue {
   uint16_t acc, step;

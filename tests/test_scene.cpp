@@ -13,6 +13,7 @@
 #include "engine3d/object_writer.h"
 #include "engine3d/scene.h"
 #include "support/archive_fixture.h"
+#include "support/box_mesh.h"
 #include "video/screen.h"
 
 namespace {
@@ -484,6 +485,99 @@ TEST_F(SceneTest, DamagedObjectFilesLoadSafelyOrNotAtAll) {
   }
   EXPECT_GT(loaded, 100);
   EXPECT_EQ(BlocksInUse(), blocks);
+}
+
+TEST_F(SceneTest, LeavingOutHiddenFacesChangesNoPixelAndNoAnswer) {
+  // Boxes in every drawing mode, tumbling through one another at many
+  // depths: each frame drawn with every face and with the hidden ones left
+  // out must give the same screen and the same count. The mixing modes read
+  // what lies under them, so their frames show any face wrongly left out.
+  const std::vector<uint8_t> box = ObjectFileBytes({BoxMesh(60, 3)});
+  TempArchive archive({{"BOX.3DN", box}});
+  ASSERT_TRUE(archive.open());
+  std::vector<uint8_t> texture(65536), envMap(65536), lit(65536), mix(65536);
+  std::mt19937 rng(21);
+  for (auto* t : {&texture, &envMap, &lit, &mix})
+    for (auto& b : *t) b = static_cast<uint8_t>(rng());
+  constexpr int Boxes = 7;
+  Object3D objects[Boxes] = {};
+  for (Object3D& o : objects) {
+    ASSERT_TRUE(LoadObject(o, "BOX"));
+    SetTexture(o, -1, texture.data());
+    SetShadeTable(o, -1, lit.data());
+    SetEnvMap(o, -1, envMap.data());
+    SetMixTable(o, -1, mix.data());
+  }
+  struct Scenario {
+    const char* name;
+    std::vector<uint8_t> modes;  // drawing mode of box i is modes[i % size]
+  } scenarios[] = {
+      {"textured env", {ModeTexturedEnvLit}},
+      {"opaque modes", {ModeFlat, ModeGouraud, ModeTextured, ModeTexturedFlat, ModeTexturedGouraud,
+                        ModeTexturedEnvLit, ModeEnvMapped}},
+      {"with mixing, dots and lines", {ModeTexturedGouraud, ModeGouraudMix, ModeFlat, ModeFlatMix, ModeWire,
+                                       ModeTexturedEnvLit, ModeDots}},
+  };
+  std::vector<uint8_t> every(FullBufferSize);
+  const bool saved = LeaveOutHiddenFaces;
+  for (const Scenario& sc : scenarios) {
+    int passesThatPaid = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+      for (int i = 0; i < Boxes; ++i) {
+        Mesh* m = NthMesh(objects[i], 0);
+        SetDrawMode(objects[i], -1, sc.modes[i % sc.modes.size()]);
+        m->posX = static_cast<double>(static_cast<int>(rng() % 240) - 120);
+        m->posY = static_cast<double>(static_cast<int>(rng() % 160) - 80);
+        m->posZ = static_cast<double>(250 + static_cast<int>(rng() % 500));
+        m->roll = static_cast<double>(rng() % 360);
+        m->pitch = static_cast<double>(rng() % 360);
+        m->yaw = static_cast<double>(rng() % 360);
+      }
+      int16_t answers[2];
+      for (int leaveOut = 0; leaveOut < 2; ++leaveOut) {
+        LeaveOutHiddenFaces = leaveOut == 1;
+        scene_.hiddenPassPause = 0;
+        std::fill(target_.begin(), target_.end(), 3);
+        for (Object3D o : objects) ASSERT_TRUE(AddObject(scene_, o));
+        ASSERT_GE(scene_.listCount, 64) << "too few faces for the pass to run";
+        answers[leaveOut] = DrawScene(scene_, true);
+        if (leaveOut == 0) every = target_;
+      }
+      // A pass that left out a third of the faces or more does not pause.
+      passesThatPaid += scene_.hiddenPassPause == 0;
+      ASSERT_EQ(answers[1], answers[0]) << sc.name << " frame " << frame;
+      ASSERT_TRUE(target_ == every) << sc.name << " frame " << frame;
+    }
+    EXPECT_GT(passesThatPaid, 0) << sc.name << ": no frame had enough hidden faces to test";
+  }
+  LeaveOutHiddenFaces = saved;
+  for (Object3D o : objects) FreeObject(o);
+}
+
+TEST_F(SceneTest, HiddenFacePassPausesWhenItLeavesOutTooFew) {
+  // Side by side, nothing hides anything: after one pass the scene draws the
+  // next lists plainly, then tries again.
+  std::vector<MeshVertex> verts;
+  std::vector<MeshFace> faces;
+  for (int i = 0; i < 80; ++i) {
+    const int x = 4 + (i % 20) * 15, y = 4 + (i / 20) * 40;
+    const uint16_t b = static_cast<uint16_t>(verts.size());
+    verts.push_back(At(x, y));
+    verts.push_back(At(x, y + 30));
+    verts.push_back(At(x + 12, y));
+    faces.push_back(Face(b, static_cast<uint16_t>(b + 1), static_cast<uint16_t>(b + 2)));
+  }
+  TestMesh grid(verts, faces);
+  const bool saved = LeaveOutHiddenFaces;
+  LeaveOutHiddenFaces = true;
+  scene_.hiddenPassPause = 0;
+  ASSERT_TRUE(AddObject(scene_, grid.obj()));
+  EXPECT_EQ(DrawScene(scene_, true), 80);
+  EXPECT_EQ(scene_.hiddenPassPause, 15);
+  ASSERT_TRUE(AddObject(scene_, grid.obj()));
+  EXPECT_EQ(DrawScene(scene_, true), 80);
+  EXPECT_EQ(scene_.hiddenPassPause, 14);
+  LeaveOutHiddenFaces = saved;
 }
 
 }  // namespace

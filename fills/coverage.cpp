@@ -1,0 +1,81 @@
+#include "fills/coverage.h"
+
+#include "fills/edges.h"
+#include "fills/triangle.h"
+
+using namespace fills_detail;
+
+namespace {
+
+// x columns of their own, so a cover leaves SpanStart and SpanEnd as the
+// last fill left them.
+int16_t coverDown[SpanRows];
+int16_t coverUp[SpanRows];
+
+struct RuleSet {
+  Horizontal horizontal;  // the walker's horizontal edge
+  LastRow lastRow;        // the fill's first-row test
+  bool flatRows;          // the flat fills' row rule, else the interpolating one
+};
+
+constexpr RuleSet RulesOf(CoverRule rule) {
+  switch (rule) {
+    case CoverRule::Flat: return {Horizontal::Down, LastRow::Rejected, true};
+    case CoverRule::Gouraud: return {Horizontal::Up, LastRow::Drawn, false};
+    case CoverRule::Textured: return {Horizontal::Up, LastRow::Rejected, false};
+    case CoverRule::TexturedShaded: return {Horizontal::Up, LastRow::Drawn, false};
+    case CoverRule::TexturedGouraud: return {Horizontal::Up, LastRow::Drawn, false};
+    case CoverRule::TexturedEnv: return {Horizontal::Up, LastRow::Rejected, false};
+  }
+  return {Horizontal::Up, LastRow::Drawn, false};
+}
+
+// Sets columns xs..xe (0 <= xs <= xe <= 319) of a mask row; answers the bits
+// that were clear.
+inline uint64_t MarkColumns(uint64_t* row, int xs, int xe) {
+  const int w0 = xs >> 6, w1 = xe >> 6;
+  const uint64_t head = ~uint64_t{0} << (xs & 63);
+  const uint64_t tail = ~uint64_t{0} >> (63 - (xe & 63));
+  if (w0 == w1) {
+    const uint64_t m = head & tail;
+    const uint64_t fresh = m & ~row[w0];
+    row[w0] |= m;
+    return fresh;
+  }
+  uint64_t fresh = head & ~row[w0];
+  row[w0] |= head;
+  for (int w = w0 + 1; w < w1; ++w) {
+    fresh |= ~row[w];
+    row[w] = ~uint64_t{0};
+  }
+  fresh |= tail & ~row[w1];
+  row[w1] |= tail;
+  return fresh;
+}
+
+}  // namespace
+
+CoverResult CoverTriangle(CoverRule rule, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3,
+                          uint64_t* mask) {
+  const ClipBounds c = ClipRect;
+  const RuleSet rules = RulesOf(rule);
+  int ylo, yhi;
+  if (!TriangleRows(x1, y1, x2, y2, x3, y3, c, rules.lastRow, ylo, yhi)) return {false, false};
+  EdgeXInto(coverDown, coverUp, x1, y1, x2, y2, rules.horizontal);
+  EdgeXInto(coverDown, coverUp, x2, y2, x3, y3, rules.horizontal);
+  EdgeXInto(coverDown, coverUp, x3, y3, x1, y1, rules.horizontal);
+  uint64_t fresh = 0;
+  for (int y = ylo; y <= yhi; ++y) {
+    int xs = coverDown[SpanIndex(y)], xe = coverUp[SpanIndex(y)];
+    if (rules.flatRows) {
+      if (!FlatRow(xs, xe, c)) continue;
+    } else {
+      RowSpan r;
+      if (!ClipRow(xs, xe, c, true, r)) continue;
+      xs = r.xs;
+      xe = r.xs + r.count - 1;
+    }
+    fresh |= MarkColumns(mask + y * CoverRowWords, xs, xe);
+  }
+  return {true, fresh != 0};
+}

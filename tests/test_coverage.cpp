@@ -1,0 +1,174 @@
+// The triangle cover: for every fill it stands for, the pixels it marks are
+// exactly the pixels that fill writes, and it answers what the fill answers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "fills/coverage.h"
+#include "fills/edges.h"
+#include "fills/flat.h"
+#include "fills/gouraud.h"
+#include "fills/textured.h"
+#include "support/fill_canvas.h"
+
+namespace {
+
+struct Tri {
+  int16_t x[3], y[3];
+};
+
+using FillCall = std::function<bool(const Tri&)>;
+
+// Values that make every pixel's result depend on the tables, so a written
+// pixel can hold any byte; the two-background comparison finds it anyway.
+struct Tables {
+  std::vector<uint8_t> texture, envMap, shade;
+  Tables() : texture(65536), envMap(65536), shade(65536) {
+    std::mt19937 rng(5);
+    for (auto* t : {&texture, &envMap, &shade})
+      for (auto& b : *t) b = static_cast<uint8_t>(rng());
+  }
+};
+
+const Tables& TheTables() {
+  static const Tables t;
+  return t;
+}
+
+struct RuleCase {
+  CoverRule rule;
+  const char* name;
+  FillCall fill;
+};
+
+std::vector<RuleCase> Rules() {
+  const Tables& t = TheTables();
+  auto s = [](int i) { return static_cast<int16_t>(i * 37 + 11); };
+  return {
+      {CoverRule::Flat, "flat", [](const Tri& r) { return FillFlat(r.x[0], r.y[0], r.x[1], r.y[1], r.x[2], r.y[2], 77); }},
+      {CoverRule::Gouraud, "gouraud",
+       [s](const Tri& r) { return FillGouraud(r.x[0], r.y[0], s(0), r.x[1], r.y[1], s(1), r.x[2], r.y[2], s(2)); }},
+      {CoverRule::Textured, "textured",
+       [&t, s](const Tri& r) {
+         return FillTextured(r.x[0], r.y[0], s(0), s(1), r.x[1], r.y[1], s(2), s(3), r.x[2], r.y[2], s(4), s(5),
+                             t.texture.data());
+       }},
+      {CoverRule::TexturedShaded, "textured shaded",
+       [&t, s](const Tri& r) {
+         return FillTexturedShaded(r.x[0], r.y[0], s(0), s(1), r.x[1], r.y[1], s(2), s(3), r.x[2], r.y[2], s(4), s(5),
+                                   90, t.texture.data(), t.shade.data());
+       }},
+      {CoverRule::TexturedGouraud, "textured gouraud",
+       [&t, s](const Tri& r) {
+         return FillTexturedGouraud(r.x[0], r.y[0], s(0), s(1), s(2), r.x[1], r.y[1], s(3), s(4), s(5), r.x[2],
+                                    r.y[2], s(6), s(7), s(8), t.texture.data(), t.shade.data());
+       }},
+      {CoverRule::TexturedEnv, "textured env",
+       [&t, s](const Tri& r) {
+         return FillTexturedEnv(r.x[0], r.y[0], s(0), s(1), s(2), s(3), r.x[1], r.y[1], s(4), s(5), s(6), s(7),
+                                r.x[2], r.y[2], s(8), s(9), s(10), s(11), t.texture.data(), t.envMap.data(),
+                                t.shade.data());
+       }},
+  };
+}
+
+// Triangles of every kind a scene hands the fills: small and large, across
+// the window's edges and far outside it, with horizontal edges, corners on
+// the last row and column; never all three corners on one row.
+std::vector<Tri> Triangles() {
+  std::mt19937 rng(99);
+  auto pick = [&](int lo, int hi) { return static_cast<int16_t>(std::uniform_int_distribution<int>(lo, hi)(rng)); };
+  std::vector<Tri> out = {
+      {{0, 319, 0}, {0, 0, 199}},      {{319, 319, 0}, {0, 199, 199}},   {{10, 200, 100}, {199, 199, 150}},
+      {{10, 200, 100}, {199, 150, 250}}, {{318, 319, 319}, {5, 5, 120}}, {{-30000, 30000, 0}, {-30000, -30000, 30000}},
+      {{5, 6, 5}, {0, 1, 2}},          {{300, 400, 350}, {-500, 800, 100}},
+  };
+  while (out.size() < 2500) {
+    Tri t{};
+    const int kind = pick(0, 3);
+    for (int k = 0; k < 3; ++k) {
+      if (kind == 0) {  // small, near the window
+        t.x[k] = pick(-20, 340);
+        t.y[k] = pick(-20, 220);
+      } else if (kind == 1) {  // large
+        t.x[k] = pick(-1500, 1800);
+        t.y[k] = pick(-1200, 1400);
+      } else if (kind == 2) {  // on the window's last row or column
+        t.x[k] = pick(0, 1) ? 319 : pick(0, 319);
+        t.y[k] = pick(0, 1) ? 199 : pick(0, 199);
+      } else {  // small, anywhere on screen
+        const int cx = pick(0, 319), cy = pick(0, 199);
+        t.x[k] = static_cast<int16_t>(cx + pick(-12, 12));
+        t.y[k] = static_cast<int16_t>(cy + pick(-12, 12));
+      }
+    }
+    if (pick(0, 3) == 0) {  // a horizontal edge: first, second or third in the walk
+      const int k = pick(0, 2);
+      t.y[(k + 1) % 3] = t.y[k];
+    }
+    if (t.y[0] == t.y[1] && t.y[1] == t.y[2]) continue;
+    out.push_back(t);
+  }
+  return out;
+}
+
+TEST(CoverTriangle, MarksExactlyWhatEachFillWrites) {
+  FillCanvas canvas;
+  const std::vector<Tri> tris = Triangles();
+  std::vector<uint64_t> mask(CoverMaskWords);
+  for (const RuleCase& rc : Rules()) {
+    for (const Tri& t : tris) {
+      canvas.clear(0x11);
+      const bool drawn = rc.fill(t);
+      const std::vector<uint8_t> first = canvas.pixels;
+      canvas.clear(0x22);
+      rc.fill(t);
+
+      EdgeTable start, end;
+      std::memcpy(&start, &SpanStart, sizeof start);
+      std::memcpy(&end, &SpanEnd, sizeof end);
+      std::fill(mask.begin(), mask.end(), 0);
+      const CoverResult r = CoverTriangle(rc.rule, t.x[0], t.y[0], t.x[1], t.y[1], t.x[2], t.y[2], mask.data());
+      ASSERT_EQ(std::memcmp(&start, &SpanStart, sizeof start), 0) << rc.name << ": the cover wrote an edge table";
+      ASSERT_EQ(std::memcmp(&end, &SpanEnd, sizeof end), 0) << rc.name << ": the cover wrote an edge table";
+
+      ASSERT_EQ(r.drawn, drawn) << rc.name << " (" << t.x[0] << "," << t.y[0] << ") (" << t.x[1] << "," << t.y[1]
+                                << ") (" << t.x[2] << "," << t.y[2] << ")";
+      bool any = false;
+      for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+          const int i = y * ScreenWidth + x;
+          const bool written = first[i] != 0x11 || canvas.pixels[i] != 0x22;
+          const bool marked = (mask[y * CoverRowWords + x / 64] >> (x % 64)) & 1;
+          any |= marked;
+          ASSERT_EQ(marked, written) << rc.name << " pixel (" << x << "," << y << ") of (" << t.x[0] << ","
+                                     << t.y[0] << ") (" << t.x[1] << "," << t.y[1] << ") (" << t.x[2] << ","
+                                     << t.y[2] << ")";
+        }
+      }
+      EXPECT_EQ(r.revealed, any);
+    }
+  }
+}
+
+TEST(CoverTriangle, RevealsOnlyPixelsNotMarkedBefore) {
+  std::vector<uint64_t> mask(CoverMaskWords, 0);
+  // A big triangle, then one inside it, then one reaching past it by a pixel.
+  EXPECT_TRUE(CoverTriangle(CoverRule::Flat, 0, 0, 0, 190, 300, 0, mask.data()).revealed);
+  const CoverResult inside = CoverTriangle(CoverRule::Flat, 10, 10, 10, 100, 100, 10, mask.data());
+  EXPECT_TRUE(inside.drawn);
+  EXPECT_FALSE(inside.revealed);
+  EXPECT_TRUE(CoverTriangle(CoverRule::Textured, 250, 2, 250, 60, 319, 2, mask.data()).revealed);
+  // Rejected by the fill's first-row test: nothing drawn, nothing revealed.
+  const CoverResult rejected = CoverTriangle(CoverRule::Flat, 10, 199, 20, 260, 40, 199, mask.data());
+  EXPECT_FALSE(rejected.drawn);
+  EXPECT_FALSE(rejected.revealed);
+  const CoverResult lastRow = CoverTriangle(CoverRule::Gouraud, 10, 199, 20, 260, 40, 199, mask.data());
+  EXPECT_TRUE(lastRow.drawn);  // the Gouraud fill draws a triangle starting on the last row
+  EXPECT_TRUE(lastRow.revealed);
+}
+
+}  // namespace
