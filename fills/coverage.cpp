@@ -1,5 +1,7 @@
 #include "fills/coverage.h"
 
+#include <algorithm>
+
 #include "fills/edges.h"
 #include "fills/triangle.h"
 
@@ -53,6 +55,23 @@ inline uint64_t MarkColumns(uint64_t* row, int xs, int xe) {
   return fresh;
 }
 
+// Whether columns xs..xe of a mask row are all set.
+inline bool AllMarked(const uint64_t* row, int xs, int xe) {
+  const int w0 = xs >> 6, w1 = xe >> 6;
+  const uint64_t head = ~uint64_t{0} << (xs & 63);
+  const uint64_t tail = ~uint64_t{0} >> (63 - (xe & 63));
+  if (w0 == w1) return (row[w0] & head & tail) == (head & tail);
+  if ((row[w0] & head) != head || (row[w1] & tail) != tail) return false;
+  for (int w = w0 + 1; w < w1; ++w)
+    if (row[w] != ~uint64_t{0}) return false;
+  return true;
+}
+
+// Corners this close to the origin keep every edge's x between its ends (the
+// 16.16 step of a difference under 2^15 cannot wrap), so a fill writes only
+// inside the corners' bounding box.
+constexpr int BoxSafe = 16383;
+
 }  // namespace
 
 CoverResult CoverTriangle(CoverRule rule, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3,
@@ -61,6 +80,13 @@ CoverResult CoverTriangle(CoverRule rule, int16_t x1, int16_t y1, int16_t x2, in
   const RuleSet rules = RulesOf(rule);
   int ylo, yhi;
   if (!TriangleRows(x1, y1, x2, y2, x3, y3, c, rules.lastRow, ylo, yhi)) return {false, false};
+  // Inside what is marked already: nothing to walk and nothing to mark.
+  const int xlo = std::max<int>(std::min({x1, x2, x3}), c.xmin), xhi = std::min<int>(std::max({x1, x2, x3}), c.xmax);
+  if (std::max({x1, x2, x3}) <= BoxSafe && std::min({x1, x2, x3}) >= -BoxSafe) {
+    bool hidden = true;
+    for (int y = ylo; y <= yhi && hidden; ++y) hidden = AllMarked(mask + y * CoverRowWords, xlo, xhi);
+    if (hidden) return {true, false};
+  }
   EdgeXInto(coverDown, coverUp, x1, y1, x2, y2, rules.horizontal);
   EdgeXInto(coverDown, coverUp, x2, y2, x3, y3, rules.horizontal);
   EdgeXInto(coverDown, coverUp, x3, y3, x1, y1, rules.horizontal);

@@ -171,4 +171,40 @@ TEST(CoverTriangle, RevealsOnlyPixelsNotMarkedBefore) {
   EXPECT_TRUE(lastRow.revealed);
 }
 
+TEST(CoverTriangle, RevealsExactlyWhenAPixelWasNotYetMarked) {
+  // Triangles piled into one mask, as a scene marks its list: each reveals
+  // only if it writes a pixel none before it wrote, and after it the mask
+  // holds everything written so far. Small triangles land on ground already
+  // marked, so the shortcut for a triangle inside marked ground is tried.
+  FillCanvas canvas;
+  std::vector<Tri> tris = Triangles();
+  std::vector<uint64_t> mask(CoverMaskWords, 0);
+  std::vector<bool> written(64000, false);
+  int hiddenSeen = 0;
+  for (const RuleCase& rc : Rules()) {
+    std::fill(mask.begin(), mask.end(), 0);
+    written.assign(64000, false);
+    for (const Tri& t : tris) {
+      canvas.clear(0x11);
+      rc.fill(t);
+      const std::vector<uint8_t> first = canvas.pixels;
+      canvas.clear(0x22);
+      rc.fill(t);
+      bool fresh = false;
+      for (int i = 0; i < 64000; ++i) {
+        if (first[i] == 0x11 && canvas.pixels[i] == 0x22) continue;
+        fresh |= !written[i];
+        written[i] = true;
+      }
+      const CoverResult r = CoverTriangle(rc.rule, t.x[0], t.y[0], t.x[1], t.y[1], t.x[2], t.y[2], mask.data());
+      ASSERT_EQ(r.revealed, fresh) << rc.name << " (" << t.x[0] << "," << t.y[0] << ") (" << t.x[1] << ","
+                                   << t.y[1] << ") (" << t.x[2] << "," << t.y[2] << ")";
+      hiddenSeen += r.drawn && !r.revealed;
+    }
+    for (int i = 0; i < 64000; ++i)
+      ASSERT_EQ(((mask[(i / 320) * CoverRowWords + (i % 320) / 64] >> (i % 64)) & 1) != 0, written[i]) << rc.name;
+  }
+  EXPECT_GT(hiddenSeen, 1000);
+}
+
 }  // namespace
