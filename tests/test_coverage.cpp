@@ -171,20 +171,43 @@ TEST(CoverTriangle, RevealsOnlyPixelsNotMarkedBefore) {
   EXPECT_TRUE(lastRow.revealed);
 }
 
+// Small triangles crowded into a few spots, so that they overlap one
+// another partly, wholly, or not at all.
+std::vector<Tri> Crowd() {
+  std::mt19937 rng(7);
+  auto pick = [&](int lo, int hi) { return static_cast<int16_t>(std::uniform_int_distribution<int>(lo, hi)(rng)); };
+  std::vector<Tri> out;
+  while (out.size() < 1500) {
+    const int spot = pick(0, 3);
+    const int cx = 40 + spot * 70, cy = 30 + spot * 40;
+    Tri t{};
+    for (int k = 0; k < 3; ++k) {
+      t.x[k] = static_cast<int16_t>(cx + pick(-20, 20));
+      t.y[k] = static_cast<int16_t>(cy + pick(-20, 20));
+    }
+    if (t.y[0] == t.y[1] && t.y[1] == t.y[2]) continue;
+    out.push_back(t);
+  }
+  return out;
+}
+
 TEST(CoverTriangle, RevealsExactlyWhenAPixelWasNotYetMarked) {
   // Triangles piled into one mask, as a scene marks its list: each reveals
   // only if it writes a pixel none before it wrote, and after it the mask
-  // holds everything written so far. Small triangles land on ground already
-  // marked, so the shortcut for a triangle inside marked ground is tried.
+  // holds everything written so far. The pile starts afresh every 25
+  // triangles, so there are always partly marked spots.
   FillCanvas canvas;
-  std::vector<Tri> tris = Triangles();
+  const std::vector<Tri> tris = Crowd();
   std::vector<uint64_t> mask(CoverMaskWords, 0);
   std::vector<bool> written(64000, false);
-  int hiddenSeen = 0;
+  int hidden = 0, revealed = 0;
   for (const RuleCase& rc : Rules()) {
-    std::fill(mask.begin(), mask.end(), 0);
-    written.assign(64000, false);
-    for (const Tri& t : tris) {
+    for (std::size_t n = 0; n < tris.size(); ++n) {
+      if (n % 25 == 0) {
+        std::fill(mask.begin(), mask.end(), 0);
+        written.assign(64000, false);
+      }
+      const Tri& t = tris[n];
       canvas.clear(0x11);
       rc.fill(t);
       const std::vector<uint8_t> first = canvas.pixels;
@@ -199,12 +222,16 @@ TEST(CoverTriangle, RevealsExactlyWhenAPixelWasNotYetMarked) {
       const CoverResult r = CoverTriangle(rc.rule, t.x[0], t.y[0], t.x[1], t.y[1], t.x[2], t.y[2], mask.data());
       ASSERT_EQ(r.revealed, fresh) << rc.name << " (" << t.x[0] << "," << t.y[0] << ") (" << t.x[1] << ","
                                    << t.y[1] << ") (" << t.x[2] << "," << t.y[2] << ")";
-      hiddenSeen += r.drawn && !r.revealed;
+      hidden += r.drawn && !r.revealed;
+      revealed += r.revealed;
+      if (n % 25 == 24) {
+        for (int i = 0; i < 64000; ++i)
+          ASSERT_EQ(((mask[(i / 320) * CoverRowWords + (i % 320) / 64] >> (i % 64)) & 1) != 0, written[i]) << rc.name;
+      }
     }
-    for (int i = 0; i < 64000; ++i)
-      ASSERT_EQ(((mask[(i / 320) * CoverRowWords + (i % 320) / 64] >> (i % 64)) & 1) != 0, written[i]) << rc.name;
   }
-  EXPECT_GT(hiddenSeen, 1000);
+  EXPECT_GT(hidden, 500);
+  EXPECT_GT(revealed, 500);
 }
 
 }  // namespace
