@@ -5,6 +5,20 @@
 
 using namespace fills_detail;
 
+namespace {
+
+// Eight 16-bit accumulators of consecutive pixels: lane k holds start + k *
+// step, and every lane steps by 8 * step, wrapping as a 16-bit register does.
+typedef uint16_t Lanes __attribute__((vector_size(16)));
+
+inline Lanes LaneRamp(uint16_t start, uint16_t step) {
+  const Lanes k = {0, 1, 2, 3, 4, 5, 6, 7};
+  return static_cast<uint16_t>(start) + k * step;
+}
+inline Lanes LaneStep(uint16_t step) { return Lanes{} + static_cast<uint16_t>(step * 8u); }
+
+}  // namespace
+
 bool FillTextured(int16_t x1, int16_t y1, int16_t u1, int16_t v1,
                   int16_t x2, int16_t y2, int16_t u2, int16_t v2,
                   int16_t x3, int16_t y3, int16_t u3, int16_t v3,
@@ -80,7 +94,24 @@ bool FillTexturedGouraud(int16_t x1, int16_t y1, int16_t u1, int16_t v1, int16_t
     const RowValue s = StartRow(SpanStart.s[i], SpanEnd.s[i], r);
     uint8_t* p = DrawTarget + RowOffset[y] + r.xs;
     uint16_t ua = u.acc, va = v.acc, sa = s.acc;
-    for (int n = 0; n < r.count; ++n) {
+    int n = 0;
+    if (r.count >= 8) {
+      const Lanes vu0 = LaneRamp(ua, u.step), vv0 = LaneRamp(va, v.step), vs0 = LaneRamp(sa, s.step);
+      Lanes vu = vu0, vv = vv0, vs = vs0;
+      const Lanes su = LaneStep(u.step), sv = LaneStep(v.step), ss = LaneStep(s.step);
+      for (; n + 8 <= r.count; n += 8) {
+        const Lanes ti = (vv & 0xFF00) | (vu >> 8);
+        const Lanes si = vs >> 8;
+        for (int j = 0; j < 8; ++j) p[n + j] = shadeTable[texture[ti[j]] * 256u + si[j]];
+        vu += su;
+        vv += sv;
+        vs += ss;
+      }
+      ua = vu[0];
+      va = vv[0];
+      sa = vs[0];
+    }
+    for (; n < r.count; ++n) {
       const unsigned texel = texture[(va & 0xFF00u) | (ua >> 8)];
       p[n] = shadeTable[texel * 256u + (sa >> 8)];
       ua = static_cast<uint16_t>(ua + u.step);
@@ -111,7 +142,29 @@ bool FillTexturedEnv(int16_t x1, int16_t y1, int16_t u1, int16_t v1, int16_t env
     const RowValue ev = StartRow(SpanStart.envV[i], SpanEnd.envV[i], r);
     uint8_t* p = DrawTarget + RowOffset[y] + r.xs;
     uint16_t ua = u.acc, va = v.acc, eua = eu.acc, eva = ev.acc;
-    for (int n = 0; n < r.count; ++n) {
+    int n = 0;
+    if (r.count >= 8) {
+      // Eight pixels' table indices at a time, in 16-bit lanes that wrap as
+      // the accumulators do.
+      const Lanes vu0 = LaneRamp(ua, u.step), vv0 = LaneRamp(va, v.step);
+      const Lanes veu0 = LaneRamp(eua, eu.step), vev0 = LaneRamp(eva, ev.step);
+      Lanes vu = vu0, vv = vv0, veu = veu0, vev = vev0;
+      const Lanes su = LaneStep(u.step), sv = LaneStep(v.step), seu = LaneStep(eu.step), sev = LaneStep(ev.step);
+      for (; n + 8 <= r.count; n += 8) {
+        const Lanes ti = (vv & 0xFF00) | (vu >> 8);
+        const Lanes ei = (veu & 0xFF00) | (vev >> 8);
+        for (int j = 0; j < 8; ++j) p[n + j] = shadeTable[texture[ti[j]] * 256u + envMap[ei[j]]];
+        vu += su;
+        vv += sv;
+        veu += seu;
+        vev += sev;
+      }
+      ua = vu[0];
+      va = vv[0];
+      eua = veu[0];
+      eva = vev[0];
+    }
+    for (; n < r.count; ++n) {
       const unsigned texel = texture[(va & 0xFF00u) | (ua >> 8)];
       const unsigned level = envMap[(eua & 0xFF00u) | (eva >> 8)];
       p[n] = shadeTable[texel * 256u + level];

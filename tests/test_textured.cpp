@@ -184,4 +184,60 @@ TEST(Textured, FloatingPointV) {
   }
 }
 
+// Wide rows, whose pixels the fills take eight at a time: each pixel of the
+// light-mapped fill must be the table entries of its own u, v, envU and envV,
+// which FillTextured gives one at a time (the light-map coordinates walk as
+// u and v do). Fast steps make every coordinate wrap along the rows.
+TEST(Textured, WideRowsLookUpEveryPixelsOwnEntries) {
+  std::vector<uint8_t> tex(65536), env(65536), lit(65536);
+  uint32_t seed = 3;
+  for (auto* t : {&tex, &env, &lit})
+    for (auto& b : *t) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+  const struct {
+    TexVertex a, b, c;
+    int16_t ea[2], eb[2], ec[2];
+  } cases[] = {
+      {{-30, -10, 0, 0}, {20, 210, 900, -700}, {340, 40, -1500, 2000}, {5, 250}, {-800, 300}, {1200, 7}},
+      {{10, 5, 255, 3}, {0, 190, 1, 254}, {310, 100, 128, 64}, {0, 0}, {255, 255}, {-255, 510}},
+  };
+  // What a fill draws on a canvas of its own, cleared to background.
+  auto drawOn = [](uint8_t background, const auto& fill) {
+    FillCanvas canvas;
+    canvas.clear(background);
+    EXPECT_TRUE(fill());
+    return canvas.pixels;
+  };
+  for (const auto& c : cases) {
+    auto coordinate = [&](const int16_t* a, const int16_t* b, const int16_t* d, const std::vector<uint8_t>& t,
+                          uint8_t background) {
+      return drawOn(background, [&] {
+        return FillTextured(c.a.x, c.a.y, a[0], a[1], c.b.x, c.b.y, b[0], b[1], c.c.x, c.c.y, d[0], d[1], t.data());
+      });
+    };
+    const int16_t ta[2] = {c.a.u, c.a.v}, tb[2] = {c.b.u, c.b.v}, tc[2] = {c.c.u, c.c.v};
+    const std::vector<uint8_t> u = coordinate(ta, tb, tc, TexU, FillCanvas::Blank);
+    const std::vector<uint8_t> v = coordinate(ta, tb, tc, TexV, FillCanvas::Blank);
+    const std::vector<uint8_t> eu = coordinate(c.ea, c.eb, c.ec, TexU, FillCanvas::Blank);
+    const std::vector<uint8_t> ev = coordinate(c.ea, c.eb, c.ec, TexV, FillCanvas::Blank);
+    const std::vector<uint8_t> probe = coordinate(ta, tb, tc, TexU, 0x01);  // which pixels are written
+    FillCanvas drawn;
+    ASSERT_TRUE(FillTexturedEnv(c.a.x, c.a.y, c.a.u, c.a.v, c.ea[0], c.ea[1], c.b.x, c.b.y, c.b.u, c.b.v, c.eb[0],
+                                c.eb[1], c.c.x, c.c.y, c.c.u, c.c.v, c.ec[0], c.ec[1], tex.data(), env.data(),
+                                lit.data()));
+    int pixels = 0;
+    for (uint32_t i = 0; i < FullBufferSize; ++i) {
+      const bool written = u[i] != FillCanvas::Blank || probe[i] != 0x01;
+      if (!written) {
+        ASSERT_EQ(drawn.pixels[i], FillCanvas::Blank) << i;
+        continue;
+      }
+      ++pixels;
+      const uint8_t texel = tex[v[i] * 256 + u[i]];
+      const uint8_t level = env[eu[i] * 256 + ev[i]];
+      ASSERT_EQ(drawn.pixels[i], lit[texel * 256 + level]) << "pixel " << i % 320 << "," << i / 320;
+    }
+    EXPECT_GT(pixels, 20000);
+  }
+}
+
 }  // namespace
