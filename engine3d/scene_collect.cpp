@@ -37,54 +37,77 @@ int16_t PlusCentre(int32_t v, int16_t centre) {
   return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(v) + static_cast<uint32_t>(centre)));
 }
 
-void TransformVertices(const Scene& scene, Mesh& mesh) {
-  const VertexWork work = WorkOfMode[mesh.drawMode];
-  const Mat3 k = RotationMatrix(-scene.cameraAngles.x * DegToRad, -scene.cameraAngles.y * DegToRad,
-                                -scene.cameraAngles.z * DegToRad);
-  const Mat3 m = RotationMatrix(mesh.roll * DegToRad, mesh.pitch * DegToRad, mesh.yaw * DegToRad);
-  const double nearZ = mesh.nearZ, farZ = mesh.farZ, focal = scene.focal;
-  const double posX = mesh.posX, posY = mesh.posY, posZ = mesh.posZ;
-  const Vec3 cam = scene.cameraPos;
-  const SceneLight l0 = scene.lights[0], l1 = scene.lights[1];
-  const double ambient = scene.ambient;
-  const int32_t mapCentre = LightMapCentre;
+// Two vertices at a time: each lane does exactly the scalar operations, in
+// the same order, so the results are those of one vertex at a time.
+typedef double Pair __attribute__((vector_size(16)));
 
-  const MeshVertex* in = mesh.vertices;
-  ScreenVertex* out = mesh.screenVerts;
-  const uint32_t count = mesh.vertexCount;
-  double lastD = 0.0;
-  for (uint32_t i = 0; i < count; ++i) {
-    const MeshVertex& v = in[i];
-    ScreenVertex& s = out[i];
+struct PairVec {
+  Pair x, y, z;
+};
 
-    const Vec3 q = MatTimesVec(m, Vec3{static_cast<double>(v.x), static_cast<double>(v.y),
-                                       static_cast<double>(v.z)});
-    const Vec3 w{(q.x + posX) - cam.x, (q.y + posY) - cam.y, (q.z + posZ) - cam.z};
-    const double d = RowDot(k, 2, w);
-    if (nearZ < d && d < farZ) {
-      s.sx = PlusCentre(RoundToInt(RowDot(k, 0, w) * focal / d), ProjectionCentreX);
-      s.sy = PlusCentre(RoundToInt(RowDot(k, 1, w) * focal / d), ProjectionCentreY);
+inline Pair Row(const Mat3& a, int row, const PairVec& v) {
+  return (a.m[row][0] * v.x + a.m[row][1] * v.y) + a.m[row][2] * v.z;
+}
+inline Pair Dot(const Vec3& a, const PairVec& b) { return (a.x * b.x + a.y * b.y) + a.z * b.z; }
+
+struct VertexFrame {
+  VertexWork work;
+  Mat3 k, m;
+  double nearZ, farZ, focal, posX, posY, posZ, ambient;
+  Vec3 cam;
+  SceneLight l0, l1;
+  int32_t mapCentre;
+};
+
+// Transforms, projects and lights vertices in[0] and in[1] (the same vertex
+// twice for a last odd one) and stores the first `lanes` of them.
+inline void TransformPair(const VertexFrame& f, const MeshVertex* in[2], ScreenVertex* out[2], int lanes,
+                          double& lastD) {
+  const MeshVertex &a = *in[0], &b = *in[1];
+  const PairVec p{Pair{static_cast<double>(a.x), static_cast<double>(b.x)},
+                  Pair{static_cast<double>(a.y), static_cast<double>(b.y)},
+                  Pair{static_cast<double>(a.z), static_cast<double>(b.z)}};
+  const PairVec q{Row(f.m, 0, p), Row(f.m, 1, p), Row(f.m, 2, p)};
+  const PairVec w{(q.x + f.posX) - f.cam.x, (q.y + f.posY) - f.cam.y, (q.z + f.posZ) - f.cam.z};
+  const Pair d = Row(f.k, 2, w);
+  // Computed for every lane; used only where the depth is inside the range.
+  const Pair px = Row(f.k, 0, w) * f.focal / d;
+  const Pair py = Row(f.k, 1, w) * f.focal / d;
+  PairVec n{};
+  Pair level{};
+  if (f.work.normal) {
+    const PairVec raw{Pair{static_cast<double>(a.nx), static_cast<double>(b.nx)} / 65536.0,
+                      Pair{static_cast<double>(a.ny), static_cast<double>(b.ny)} / 65536.0,
+                      Pair{static_cast<double>(a.nz), static_cast<double>(b.nz)} / 65536.0};
+    n = PairVec{Row(f.m, 0, raw), Row(f.m, 1, raw), Row(f.m, 2, raw)};
+    if (f.work.shade) {
+      level = Pair{} + f.ambient;
+      if (f.l0.active) level = Dot(f.l0.direction, n) * LightScale + level;
+      if (f.l1.active) level = Dot(f.l1.direction, n) * LightScale + level;
+    }
+  }
+  for (int j = 0; j < lanes; ++j) {
+    const MeshVertex& v = *in[j];
+    ScreenVertex& s = *out[j];
+    if (f.nearZ < d[j] && d[j] < f.farZ) {
+      s.sx = PlusCentre(RoundToInt(px[j]), ProjectionCentreX);
+      s.sy = PlusCentre(RoundToInt(py[j]), ProjectionCentreY);
     } else {
       s.sx = OutsideDepth;
     }
-    s.depth = RoundToInt(d);
-    lastD = d;
-
-    if (work.normal) {
-      const Vec3 n = MatTimesVec(m, Vec3{v.nx / 65536.0, v.ny / 65536.0, v.nz / 65536.0});
-      if (work.shade) {
-        double level = ambient;
-        if (l0.active) level = VecDot(l0.direction, n) * LightScale + level;
-        if (l1.active) level = VecDot(l1.direction, n) * LightScale + level;
-        int32_t shade = RoundToInt(level);
+    s.depth = RoundToInt(d[j]);
+    lastD = d[j];
+    if (f.work.normal) {
+      if (f.work.shade) {
+        int32_t shade = RoundToInt(level[j]);
         if (shade < MinShade) shade = MinShade;
         if (shade > MaxShade) shade = MaxShade;
         s.shade = static_cast<int16_t>(shade);
       }
-      if (work.envTex || work.envUV) {
-        const int32_t eu = RoundToInt(n.x * LightMapScale) + mapCentre;
-        const int32_t ev = RoundToInt(n.y * LightMapScale) + mapCentre;
-        if (work.envTex) {
+      if (f.work.envTex || f.work.envUV) {
+        const int32_t eu = RoundToInt(n.x[j] * LightMapScale) + f.mapCentre;
+        const int32_t ev = RoundToInt(n.y[j] * LightMapScale) + f.mapCentre;
+        if (f.work.envTex) {
           s.tu = Low16(eu);
           s.tv = Low16(ev);
         } else {
@@ -93,10 +116,45 @@ void TransformVertices(const Scene& scene, Mesh& mesh) {
         }
       }
     }
-    if (work.vertexUV) {
+    if (f.work.vertexUV) {
       s.tu = v.u;
       s.tv = v.v;
     }
+  }
+}
+
+void TransformVertices(const Scene& scene, Mesh& mesh) {
+  VertexFrame f;
+  f.work = WorkOfMode[mesh.drawMode];
+  f.k = RotationMatrix(-scene.cameraAngles.x * DegToRad, -scene.cameraAngles.y * DegToRad,
+                       -scene.cameraAngles.z * DegToRad);
+  f.m = RotationMatrix(mesh.roll * DegToRad, mesh.pitch * DegToRad, mesh.yaw * DegToRad);
+  f.nearZ = mesh.nearZ;
+  f.farZ = mesh.farZ;
+  f.focal = scene.focal;
+  f.posX = mesh.posX;
+  f.posY = mesh.posY;
+  f.posZ = mesh.posZ;
+  f.cam = scene.cameraPos;
+  f.l0 = scene.lights[0];
+  f.l1 = scene.lights[1];
+  f.ambient = scene.ambient;
+  f.mapCentre = LightMapCentre;
+
+  const MeshVertex* in = mesh.vertices;
+  ScreenVertex* out = mesh.screenVerts;
+  const uint32_t count = mesh.vertexCount;
+  double lastD = 0.0;
+  uint32_t i = 0;
+  for (; i + 2 <= count; i += 2) {
+    const MeshVertex* pin[2] = {&in[i], &in[i + 1]};
+    ScreenVertex* pout[2] = {&out[i], &out[i + 1]};
+    TransformPair(f, pin, pout, 2, lastD);
+  }
+  if (i < count) {
+    const MeshVertex* pin[2] = {&in[i], &in[i]};
+    ScreenVertex* pout[2] = {&out[i], &out[i]};
+    TransformPair(f, pin, pout, 1, lastD);
   }
   if (count > 0) {
     const ScreenVertex& last = out[count - 1];
