@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "data/memory.h"
@@ -341,6 +342,45 @@ TEST(SortFaces, LargestKeyFirstAndNothingLost) {
       seen[f.faceIndex] = true;
     }
     EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](bool b) { return b; }));
+  }
+}
+
+// The quicksort as the draw order is defined, one entry at a time: the
+// order of equal keys, which decides which of two faces at one depth is
+// drawn last, must come out of SortFaces exactly as from this.
+void ReferenceQuicksort(FaceRef* list, int lo, int hi) {
+  int i = lo, j = hi;
+  const int32_t pivot = list[(lo + hi) / 2].key;
+  do {
+    while (list[i].key > pivot) ++i;
+    while (list[j].key < pivot) --j;
+    if (i <= j) {
+      if (list[i].key != list[j].key) std::swap(list[i], list[j]);
+      ++i;
+      --j;
+    }
+  } while (i <= j);
+  if (lo < j) ReferenceQuicksort(list, lo, j);
+  if (i < hi) ReferenceQuicksort(list, i, hi);
+}
+
+TEST(SortFaces, EqualKeysEndInTheQuicksortsOrder) {
+  std::mt19937 rng(8);
+  struct Case {
+    int n, distinct, lo;  // entries, key values, first entry sorted
+  } cases[] = {{2, 1, 0}, {9, 2, 0}, {100, 5, 0}, {1000, 40, 0}, {6550, 600, 0}, {6550, 6550, 0}, {300, 7, 17}};
+  for (const Case& c : cases) {
+    std::vector<FaceRef> list;
+    for (int i = 0; i < c.n; ++i)
+      list.push_back(FaceRef{static_cast<int32_t>(rng() % static_cast<uint32_t>(c.distinct)) * 3 - 50, uint16_t(i), nullptr});
+    std::vector<FaceRef> want = list;
+    const int hi = c.n - 1 - (c.lo > 0 ? 5 : 0);
+    ReferenceQuicksort(want.data(), c.lo, hi);
+    SortFaces(list.data(), c.lo, hi);
+    for (int i = 0; i < c.n; ++i) {
+      ASSERT_EQ(list[i].faceIndex, want[i].faceIndex) << c.n << " entries, " << c.distinct << " keys, at " << i;
+      ASSERT_EQ(list[i].key, want[i].key);
+    }
   }
 }
 
