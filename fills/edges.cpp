@@ -12,7 +12,6 @@ void InitFills() {
   std::memset(&SpanEnd, 0, sizeof SpanEnd);
 }
 
-#pragma GCC optimize("no-tree-vectorize")
 namespace {
 
 // Limits an edge's rows to -447..447 (without adjusting its values: an edge
