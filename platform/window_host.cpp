@@ -15,6 +15,7 @@
 
 #include "platform/png_writer.h"
 #include "platform/report.h"
+#include "platform/window_scaler.h"
 
 void RefreshAccount::WaitBegins(int64_t now) {
   if (synced_ && now > sync_) missed_ += now - sync_;
@@ -26,7 +27,7 @@ void RefreshAccount::WaitBegins(int64_t now) {
 void RefreshAccount::SleepEnds(int64_t at) {
   synced_ = true;
   afterWait_ = true;
-  sync_ = at;
+  sync_ = at + 1;
 }
 
 RefreshAccount::Presented RefreshAccount::PresentEnds(int64_t now) {
@@ -104,6 +105,24 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// True when the renderer's pictures are drawn by the processor: SDL's own
+// software renderer, or OpenGL by a software rasteriser (Mesa's llvmpipe,
+// softpipe and swrast, as under Xvfb).
+bool DrawsInSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !(info.flags & SDL_RENDERER_ACCELERATED)) return true;
+  if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+  // The renderer's context is current after its creation.
+  using GetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = getString ? getString(0x1F01) : nullptr;  // GL_RENDERER
+  if (!name) return false;
+  const char* text = reinterpret_cast<const char*>(name);
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+    if (std::strstr(text, soft)) return true;
+  return false;
+}
+
 class WindowHost final : public Host {
  public:
   explicit WindowHost(const WindowSettings& s) : settings_(s), capture_(s.capture), start_(Clock::now()) {}
@@ -157,6 +176,9 @@ class WindowHost final : public Host {
   SDL_Texture* frame_ = nullptr;   // 320x200, the palette applied
   SDL_Texture* scaled_ = nullptr;  // whole multiple of the frame, then smoothed to the window
   int scaledFactor_ = 0;
+  bool onSurface_ = false;            // frames go to the window surface, not a renderer
+  WindowScaler scaler_;
+  SDL_Surface* converted_ = nullptr;  // for a window surface of another pixel format
   bool presented_ = false;
   int64_t lastPresentIndex_ = 0;
   bool closeRequested_ = false;
@@ -178,7 +200,10 @@ class WindowHost final : public Host {
   Clock::time_point RefreshTime(int64_t index) const {
     return start_ + std::chrono::nanoseconds(index * 1000000000 / RefreshRate);
   }
+  SDL_Window* CreateWindow(int scale);
   void Draw();
+  void DrawWithRenderer(const uint32_t* colours);
+  void DrawOnSurface(const uint32_t* colours);
   void ToggleFullscreen();
   void SaveScreenshot();
   static void AudioTrampoline(void* user, Uint8* stream, int len);
@@ -200,10 +225,25 @@ bool WindowHost::OpenDisplay() {
     SDL_GetDisplayUsableBounds(0, &usable);
     scale = std::max(1, std::min(usable.w * 9 / 10 / 320, usable.h * 9 / 10 / 240));
   }
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow("TARVE", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale, 240 * scale, flags);
-  if (window_) {
+  window_ = CreateWindow(scale);
+  const WindowOutput output = settings_.output;
+  if (window_ && output != WindowOutput::Surface) {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (renderer_ && output == WindowOutput::Choose && DrawsInSoftware(renderer_)) {
+      // A fresh window: the renderer's OpenGL one is not needed for the surface.
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+      SDL_DestroyWindow(window_);
+      window_ = CreateWindow(scale);
+    }
+  }
+  if (window_ && !renderer_ && output != WindowOutput::Renderer) {
+    // The window's own pixels in shared memory with the X server, not an
+    // OpenGL texture that software would draw again.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    onSurface_ = SDL_GetWindowSurface(window_) != nullptr;
+  }
+  if (window_ && !renderer_ && !onSurface_) {
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   }
@@ -211,7 +251,7 @@ bool WindowHost::OpenDisplay() {
     frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 320, 200);
     if (frame_) SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
   }
-  if (!frame_) {
+  if (!frame_ && !onSurface_) {
     std::fprintf(stderr, "tarve: cannot open a window (%s); --headless runs without one\n", SDL_GetError());
     CloseDisplay();
     return false;
@@ -222,7 +262,16 @@ bool WindowHost::OpenDisplay() {
   return true;
 }
 
+SDL_Window* WindowHost::CreateWindow(int scale) {
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  return SDL_CreateWindow("TARVE", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale, 240 * scale, flags);
+}
+
 void WindowHost::CloseDisplay() {
+  if (converted_) SDL_FreeSurface(converted_);
+  converted_ = nullptr;
+  onSurface_ = false;
   if (scaled_) SDL_DestroyTexture(scaled_);
   if (frame_) SDL_DestroyTexture(frame_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -236,18 +285,49 @@ void WindowHost::CloseDisplay() {
   if (wasOpen || SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-// Puts the last frame into the window: palette applied into the 320x200
-// texture, that enlarged by a whole factor without smoothing, and the result
-// scaled smoothly into the largest 4:3 rectangle of the window.
+// Puts the last frame into the window, through the palette, in the 4:3
+// picture of WindowScaler: on the window surface by the scaler, or through
+// the renderer.
 void WindowHost::Draw() {
-  if (!renderer_) return;
+  if (!renderer_ && !onSurface_) return;
+  uint32_t colours[256];
+  for (int i = 0; i < 256; ++i)
+    colours[i] = 0xFF000000u | uint32_t{Expand6(lastPalette_[3 * i])} << 16 |
+                 uint32_t{Expand6(lastPalette_[3 * i + 1])} << 8 | Expand6(lastPalette_[3 * i + 2]);
+  if (onSurface_)
+    DrawOnSurface(colours);
+  else
+    DrawWithRenderer(colours);
+}
+
+void WindowHost::DrawOnSurface(const uint32_t* colours) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after a resize
+  if (!surface) return;
+  scaler_.SetOutput(surface->w, surface->h);
+  const Uint32 format = surface->format->format;
+  if (format == SDL_PIXELFORMAT_XRGB8888 || format == SDL_PIXELFORMAT_ARGB8888) {
+    if (SDL_LockSurface(surface) != 0) return;
+    scaler_.Draw(lastPixels_, colours, static_cast<uint32_t*>(surface->pixels), surface->pitch / 4);
+    SDL_UnlockSurface(surface);
+  } else {
+    if (converted_ && (converted_->w != surface->w || converted_->h != surface->h)) {
+      SDL_FreeSurface(converted_);
+      converted_ = nullptr;
+    }
+    if (!converted_) converted_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!converted_) return;
+    scaler_.Draw(lastPixels_, colours, static_cast<uint32_t*>(converted_->pixels), converted_->pitch / 4);
+    SDL_BlitSurface(converted_, nullptr, surface, nullptr);
+  }
+  SDL_UpdateWindowSurface(window_);
+}
+
+// The palette applied into the 320x200 texture, that enlarged by the whole
+// factor without smoothing, and the result scaled smoothly into the picture.
+void WindowHost::DrawWithRenderer(const uint32_t* colours) {
   void* texels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(frame_, nullptr, &texels, &pitch) == 0) {
-    uint32_t colours[256];
-    for (int i = 0; i < 256; ++i)
-      colours[i] = 0xFF000000u | uint32_t{Expand6(lastPalette_[3 * i])} << 16 |
-                   uint32_t{Expand6(lastPalette_[3 * i + 1])} << 8 | Expand6(lastPalette_[3 * i + 2]);
     for (int y = 0; y < 200; ++y) {
       uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(texels) + y * pitch);
       const uint8_t* src = lastPixels_ + y * 320;
@@ -257,15 +337,9 @@ void WindowHost::Draw() {
   }
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
-  SDL_Rect dest{0, 0, w, h};
-  if (int64_t{w} * 3 > int64_t{h} * 4) {
-    dest.w = h * 4 / 3;
-  } else {
-    dest.h = w * 3 / 4;
-  }
-  dest.x = (w - dest.w) / 2;
-  dest.y = (h - dest.h) / 2;
-  const int factor = std::clamp((dest.h + 199) / 200, 1, 8);
+  const PictureRect picture = FitPicture(w, h);
+  const SDL_Rect dest{picture.x, picture.y, picture.w, picture.h};
+  const int factor = SharpFactor(picture);
   if (factor != scaledFactor_ && SDL_RenderTargetSupported(renderer_)) {
     if (scaled_) SDL_DestroyTexture(scaled_);
     scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 320 * factor, 200 * factor);
@@ -312,7 +386,7 @@ void WindowHost::SleepMs(uint32_t ms) {
     if (now >= end) break;
     std::this_thread::sleep_until(std::min(end, now + std::chrono::milliseconds(10)));
   }
-  refreshes_.SleepEnds(RefreshIndexAt(end));
+  refreshes_.SleepEnds(RefreshIndex());
 }
 
 void WindowHost::ToggleFullscreen() {

@@ -10,6 +10,13 @@
 #include "platform/frame_capture.h"
 #include "platform/host.h"
 
+// How frames reach the window: through an SDL renderer on the graphics card,
+// or scaled on the processor into the window's own surface (WindowScaler). The
+// choice by default takes the renderer unless its graphics are drawn in
+// software (a virtual display, a machine without a graphics driver), where
+// the surface is several times faster and looks the same.
+enum class WindowOutput { Choose, Renderer, Surface };
+
 struct WindowSettings {
   CaptureSettings capture;
   int scale = 0;              // window of 320N x 240N; 0: as large as fits the desktop
@@ -17,6 +24,7 @@ struct WindowSettings {
   bool seedGiven = false;     // otherwise the random generator is seeded from the clock
   uint32_t seed = 1;
   std::string screenshotDir = ".";  // where F12 writes
+  WindowOutput output = WindowOutput::Choose;
 };
 
 std::unique_ptr<Host> MakeWindowHost(const WindowSettings& settings);
@@ -28,13 +36,16 @@ uint8_t PcScanCode(int sdlScancode);
 
 // The window host's count of missed refreshes, on refresh indices (whole
 // refreshes since the host started). The demo is in step at a sync point: a
-// wait for the refresh lands on the refresh it waited for, a millisecond wait
-// ends, a Present ends. From there the next step is due:
+// wait for the refresh lands on the refresh it waited for, a Present ends, a
+// millisecond wait ends. From there the next step is due:
 //  - a wait for the refresh should begin in the sync point's refresh (to land
 //    on the next one); each refresh it begins later is missed;
 //  - a Present after a wait should end in the refresh the wait landed on;
 //  - a Present after a Present (no wait between) should end in the refresh
 //    after it.
+// A millisecond wait is not tied to the refresh: it counts as a wait landing
+// on the refresh after the one it ended in, so the frame drawn after it has
+// the rest of that refresh and the whole next one.
 // A frame spread over several refreshes by waits of its own misses nothing; a
 // frame whose drawing or output overruns its refresh misses the refreshes it
 // overran by, counted at its Present.
@@ -47,7 +58,7 @@ class RefreshAccount {
   // A wait for the next refresh begins during refresh `now`; it is meant to
   // land on now + 1 (a late wake-up shows at the next Present).
   void WaitBegins(int64_t now);
-  // A millisecond wait was due to end during refresh `at`.
+  // A millisecond wait ended during refresh `at`.
   void SleepEnds(int64_t at);
   // A Present ends during refresh `now`.
   Presented PresentEnds(int64_t now);

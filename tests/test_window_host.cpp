@@ -17,6 +17,7 @@
 
 #include "platform/png_writer.h"
 #include "platform/window_host.h"
+#include "platform/window_scaler.h"
 #include "support/archive_fixture.h"
 
 namespace fs = std::filesystem;
@@ -61,19 +62,28 @@ class VirtualDisplay {
   const std::string& name() const { return display_; }
 
   // The screen's pixel at (x, y) as 0xRRGGBB, read from the XWD file.
-  uint32_t Pixel(int x, int y) const {
+  uint32_t Pixel(int x, int y) const { return Region(x, y, 1, 1)[0]; }
+  // The w x h pixels from (x, y), row by row.
+  std::vector<uint32_t> Region(int x, int y, int w, int h) const {
+    std::vector<uint32_t> out(static_cast<std::size_t>(w) * h, 0xFFFFFFFF);
     std::ifstream f(dir_.path() + "/Xvfb_screen0", std::ios::binary);
-    std::vector<uint8_t> h(100);
-    f.read(reinterpret_cast<char*>(h.data()), 100);
+    std::vector<uint8_t> head(100);
+    f.read(reinterpret_cast<char*>(head.data()), 100);
     auto field = [&](int i) {
-      return uint32_t{h[4 * i]} << 24 | uint32_t{h[4 * i + 1]} << 16 | uint32_t{h[4 * i + 2]} << 8 | h[4 * i + 3];
+      return uint32_t{head[4 * i]} << 24 | uint32_t{head[4 * i + 1]} << 16 | uint32_t{head[4 * i + 2]} << 8 |
+             head[4 * i + 3];
     };
     const uint32_t headerSize = field(0), bitsPerPixel = field(11), bytesPerLine = field(12), colours = field(19);
-    if (bitsPerPixel != 32) return 0xFFFFFFFF;
-    f.seekg(headerSize + colours * 12 + uint64_t{bytesPerLine} * y + 4u * x);
-    uint8_t p[4] = {};
-    f.read(reinterpret_cast<char*>(p), 4);
-    return (uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0]);  // little-endian BGRX
+    if (bitsPerPixel != 32) return out;
+    std::vector<uint8_t> row(4u * w);
+    for (int j = 0; j < h; ++j) {
+      f.seekg(headerSize + colours * 12 + uint64_t{bytesPerLine} * (y + j) + 4u * x);
+      f.read(reinterpret_cast<char*>(row.data()), static_cast<std::streamsize>(row.size()));
+      for (int i = 0; i < w; ++i)  // little-endian BGRX
+        out[static_cast<std::size_t>(j) * w + i] =
+            uint32_t{row[4 * i + 2]} << 16 | uint32_t{row[4 * i + 1]} << 8 | row[4 * i];
+    }
+    return out;
   }
 
  private:
@@ -81,6 +91,16 @@ class VirtualDisplay {
   pid_t pid_ = -1;
   std::string display_;
 };
+
+// SDL's X11 driver, started again in the same process after SDL_Quit,
+// now and then finds the display unavailable at the first try.
+bool OpenAgainAndAgain(Host& host) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (host.OpenDisplay()) return true;
+    SDL_Delay(50);
+  }
+  return false;
+}
 
 std::vector<uint8_t> keys;
 void RecordKey(uint8_t code) { keys.push_back(code); }
@@ -193,9 +213,10 @@ TEST(RefreshAccount, CountsTheRefreshesEachFrameMissed) {
       {"drawing overran its refresh before the wait", "P5 W6 P7", 2, 1},
       {"work between two waits overran", "P5 W5 W7 P8", 3, 1},
       {"drawing and output both late", "P5 W7 P10", 5, 4},
-      {"a millisecond wait, then shown at once", "P5 S40 P40", 35, 0},
-      {"a millisecond wait, then shown a refresh late", "P5 S40 P41", 36, 1},
-      {"a millisecond wait, then a wait", "P5 S40 W40 P41", 36, 0},
+      {"a millisecond wait, then shown in the next refresh", "P5 S40 P41", 36, 0},
+      {"a millisecond wait, then shown a refresh late", "P5 S40 P42", 37, 1},
+      {"a millisecond wait, then a wait begun in the next refresh", "P5 S40 W41 P42", 37, 0},
+      {"a millisecond wait, then drawing overran", "P5 S40 W42 P43", 38, 1},
       {"misses are counted once, at their Present", "P5 W5 P8 W8 P9", 1, 0},
       {"a wait before any Present starts the count", "W3 P4", 0, 0},
   };
@@ -213,6 +234,106 @@ TEST(RefreshAccount, CountsTheRefreshesEachFrameMissed) {
     EXPECT_EQ(last.refreshes, c.refreshes) << c.what;
     EXPECT_EQ(last.missed, c.missed) << c.what;
   }
+}
+
+// The processor's scaler at window shapes wider, taller and exactly 4:3: a
+// black border outside the 4:3 picture, a one-colour frame fills the picture
+// to its edges, and the edge between a frame's two halves stays sharp (at
+// most one blended pixel, at the picture's middle) in every row.
+TEST(WindowScaler, FillsThe43PictureAndKeepsEdgesSharp) {
+  struct Case {
+    int w, h;
+  } cases[] = {{640, 480}, {1000, 600}, {500, 700}, {333, 250}, {1921, 1080}};
+  const uint32_t Black = 0xFF000000u, A = 0xFFFF2000u, B = 0xFF0040FFu;
+  const uint32_t colours[3] = {Black, A, B};
+  std::vector<uint8_t> solid(64000, 1), halves(64000);
+  for (int i = 0; i < 64000; ++i) halves[i] = i % 320 < 160 ? 1 : 2;
+  for (const Case& c : cases) {
+    WindowScaler scaler;
+    scaler.SetOutput(c.w, c.h);
+    const PictureRect p = scaler.Picture();
+    EXPECT_TRUE(p.w * 3 <= p.h * 4 + 3 && p.h * 4 <= p.w * 3 + 4) << c.w << "x" << c.h;
+    EXPECT_TRUE(p.w == c.w || p.h == c.h) << c.w << "x" << c.h;
+    const int right = c.w - p.x - p.w, bottom = c.h - p.y - p.h;  // centred
+    EXPECT_TRUE((right == p.x || right == p.x + 1) && (bottom == p.y || bottom == p.y + 1)) << c.w << "x" << c.h;
+    const int pitch = c.w + 7;  // rows wider than the window
+    std::vector<uint32_t> out(static_cast<std::size_t>(pitch) * c.h, 0x12345678u);
+    scaler.Draw(solid.data(), colours, out.data(), pitch);
+    int wrong = 0;
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < pitch; ++x) {
+        const bool inside = x >= p.x && x < p.x + p.w && y >= p.y && y < p.y + p.h;
+        const uint32_t want = x >= c.w ? 0x12345678u : inside ? A : Black;
+        wrong += out[static_cast<std::size_t>(y) * pitch + x] != want;
+      }
+    EXPECT_EQ(wrong, 0) << c.w << "x" << c.h;
+
+    scaler.Draw(halves.data(), colours, out.data(), pitch);
+    for (int y = p.y; y < p.y + p.h; ++y) {
+      const uint32_t* row = out.data() + static_cast<std::size_t>(y) * pitch;
+      int lastA = -1, firstB = c.w;
+      for (int x = p.x; x < p.x + p.w; ++x) {
+        if (row[x] == A) lastA = x;
+        if (row[x] == B && firstB == c.w) firstB = x;
+      }
+      ASSERT_EQ(row[p.x], A) << c.w << "x" << c.h << " row " << y;
+      ASSERT_EQ(row[p.x + p.w - 1], B) << c.w << "x" << c.h << " row " << y;
+      ASSERT_LE(firstB - lastA, 2) << c.w << "x" << c.h << " row " << y;
+      ASSERT_LE(std::abs((lastA + firstB + 1) / 2 - (p.x + p.w / 2)), 1) << c.w << "x" << c.h << " row " << y;
+    }
+  }
+}
+
+// The frame drawn by the graphics card's path (OpenGL, here in software)
+// and by the processor's scaler gives the same picture: same sharp pixels,
+// same blended edges, same black border, at sizes that enlarge the frame by
+// whole and by uneven factors.
+TEST(WindowHost, RendererAndSurfaceShowTheSamePicture) {
+  if (system("command -v Xvfb > /dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed (./test installs it)";
+  constexpr int ScreenW = 1000, ScreenH = 800;
+  VirtualDisplay display(ScreenW, ScreenH);
+  ASSERT_TRUE(display.ok());
+  setenv("DISPLAY", display.name().c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
+  // Stripes 1 to 7 pixels wide and high in four colours.
+  std::vector<uint8_t> pixels(64000), palette(768, 0);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) pixels[y * 320 + x] = static_cast<uint8_t>((x * x / 40 + y * y / 25) % 4);
+  const uint8_t colours[4][3] = {{0, 0, 0}, {63, 10, 0}, {5, 20, 63}, {63, 63, 63}};
+  for (int i = 0; i < 4; ++i) std::memcpy(&palette[3 * i], colours[i], 3);
+
+  for (int scale : {2, 3}) {
+    std::vector<uint32_t> shown[2];
+    const WindowOutput outputs[2] = {WindowOutput::Renderer, WindowOutput::Surface};
+    for (int k = 0; k < 2; ++k) {
+      WindowSettings s;
+      s.scale = scale;
+      s.output = outputs[k];
+      std::unique_ptr<Host> host = MakeWindowHost(s);
+      ASSERT_TRUE(OpenAgainAndAgain(*host)) << "scale " << scale << " output " << k;
+      host->Present(pixels.data(), palette.data());
+      SDL_Delay(100);  // let the X server draw
+      host->PumpEvents();
+      shown[k] = display.Region(0, 0, ScreenW, ScreenH);
+      host.reset();
+    }
+    int differing = 0, worst = 0;
+    for (std::size_t i = 0; i < shown[0].size(); ++i) {
+      int most = 0;
+      for (int shift : {0, 8, 16})
+        most = std::max(most, std::abs(int(shown[0][i] >> shift & 0xFF) - int(shown[1][i] >> shift & 0xFF)));
+      differing += most > 0;
+      worst = std::max(worst, most);
+    }
+    EXPECT_LE(worst, 2) << "scale " << scale;
+    EXPECT_LT(differing, 320 * scale * 240 * scale / 100) << "scale " << scale;
+    // The window centred on the screen shows the frame's corner pixels.
+    const int left = (ScreenW - 320 * scale) / 2, top = (ScreenH - 240 * scale) / 2;
+    EXPECT_EQ(shown[1][static_cast<std::size_t>(top) * ScreenW + left], Rgb(0, 0, 0));
+    EXPECT_EQ(shown[1][static_cast<std::size_t>(top + 240 * scale - 1) * ScreenW + left + 320 * scale - 1],
+              Rgb(colours[pixels[63999]][0], colours[pixels[63999]][1], colours[pixels[63999]][2]));
+  }
+  unsetenv("DISPLAY");
 }
 
 std::atomic<int> audioFrames{0};
