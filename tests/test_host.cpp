@@ -163,7 +163,9 @@ TEST(CommandLine, OptionsParseOrAreRefused) {
       {{"--record", "r", "--escape-at", "250", "--report", "x.json"}, true},
       {{"--sound", "none", "--seed", "4294967295", "--memory", "2048000"}, true},
       {{"--scale", "3", "--fullscreen"}, true},
+      {{"--report", "x.json", "--digest"}, true},
       {{"--help"}, true},
+      {{"--digest=1"}, false},
       {{"--part", "0"}, false},
       {{"--part", "14"}, false},
       {{"--part", "2x"}, false},
@@ -192,9 +194,10 @@ TEST(CommandLine, OptionsParseOrAreRefused) {
   Options o;
   std::string error;
   const char* argv[] = {"tarve", "--headless", "--part", "7", "--shots", "30,10", "--escape-at", "99",
-                        "--sound", "default", "--seed", "9", "--memory", "123"};
-  ASSERT_TRUE(ParseOptions(14, argv, o, error));
+                        "--sound", "default", "--seed", "9", "--memory", "123", "--digest"};
+  ASSERT_TRUE(ParseOptions(15, argv, o, error));
   EXPECT_TRUE(o.headless);
+  EXPECT_TRUE(o.digest);
   EXPECT_EQ(o.part, 7);
   EXPECT_EQ(o.shotsMs, (std::vector<uint32_t>{30, 10}));
   EXPECT_EQ(o.escapeAtMs, 99);
