@@ -222,11 +222,8 @@ TEST(DonutSwarm, MissingFileEndsTheDemoNamingIt) {
 }
 
 TEST(DonutSwarm, GeneratedDataRunsItsLengthAndGivesBackItsMemory) {
-  const std::string data = GeneratedDataDir();
-  ASSERT_FALSE(data.empty()) << "no generated TARVE.DAT and TARVE.MOD in the build folder";
-  PartRunSettings s;
-  s.row = Row;
-  s.dataDir = data;
+  PartRunSettings s = OnGeneratedData(Row);
+  ASSERT_FALSE(s.dataDir.empty()) << NoGeneratedData;
   const PartRun run = RunPart(s);
   ASSERT_TRUE(run.returned) << run.text;
   EXPECT_EQ(run.blocksAfter, run.blocksBefore);

@@ -310,11 +310,8 @@ TEST(LogoZoom, MissingFilesEndWithTheirNames) {
 }
 
 TEST(LogoZoom, RunsOnTheGeneratedData) {
-  const std::string data = GeneratedDataDir();
-  ASSERT_FALSE(data.empty()) << "no generated TARVE.DAT and TARVE.MOD in the build folder";
-  PartRunSettings s;
-  s.row = Row;
-  s.dataDir = data;
+  PartRunSettings s = OnGeneratedData(Row);
+  ASSERT_FALSE(s.dataDir.empty()) << NoGeneratedData;
   s.captureFrames = {CaptionFrame - 1, CaptionFrame + 100};
   PartRun run = RunPart(s);
   ASSERT_TRUE(run.returned) << run.text;

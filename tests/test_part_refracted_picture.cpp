@@ -309,11 +309,8 @@ TEST(RefractedPicture, EscapeMissingPictureAndMemory) {
 }
 
 TEST(RefractedPicture, RunsOnTheGeneratedData) {
-  const std::string data = GeneratedDataDir();
-  ASSERT_FALSE(data.empty()) << "no generated TARVE.DAT and TARVE.MOD in the build folder";
-  PartRunSettings s;
-  s.row = Row;
-  s.dataDir = data;
+  PartRunSettings s = OnGeneratedData(Row);
+  ASSERT_FALSE(s.dataDir.empty()) << NoGeneratedData;
   PartRun run = RunPart(s);
   ASSERT_TRUE(run.returned) << run.text;
   EXPECT_EQ(run.blocksAfter, run.blocksBefore);

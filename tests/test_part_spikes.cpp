@@ -435,12 +435,9 @@ TEST(Spikes, MissingFileEndsTheDemoNamingIt) {
 }
 
 TEST(Spikes, GeneratedDataRunsItsLengthAndGivesBackItsMemory) {
-  const std::string data = GeneratedDataDir();
-  ASSERT_FALSE(data.empty()) << "no generated TARVE.DAT and TARVE.MOD in the build folder";
+  PartRunSettings s = OnGeneratedData(Row);
+  ASSERT_FALSE(s.dataDir.empty()) << NoGeneratedData;
   CreditSwitchPeriod = FirstSwitchPeriod;
-  PartRunSettings s;
-  s.row = Row;
-  s.dataDir = data;
   const PartRun run = RunPart(s);
   ASSERT_TRUE(run.returned) << run.text;
   EXPECT_EQ(run.blocksAfter, run.blocksBefore);

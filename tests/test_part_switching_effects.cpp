@@ -91,12 +91,7 @@ SwitchRun RunSwitching(PartRunSettings s) {
     r.shown.push_back(f);
   };
   r.run = RunPart(s);
-  // A frame's own picture is the last one of its number.
-  for (std::size_t i = 0; i < r.shown.size(); ++i) {
-    const uint32_t n = r.shown[i].frame;
-    r.shown[i].ownPicture = n <= r.run.frames && (i + 1 == r.shown.size() || r.shown[i + 1].frame != n);
-    if (r.shown[i].ownPicture) r.own.push_back(i);
-  }
+  r.own = MarkOwnPictures(r.shown, r.run.frames);
   return r;
 }
 
@@ -256,11 +251,8 @@ TEST(SwitchingEffects, FilesItLoadsAndWhatAFailedLoadPrints) {
 }
 
 TEST(SwitchingEffects, GeneratedDataRunsItsLengthAndGivesBackItsMemory) {
-  const std::string data = GeneratedDataDir();
-  ASSERT_FALSE(data.empty()) << "no generated TARVE.DAT and TARVE.MOD in the build folder";
-  PartRunSettings s;
-  s.dataDir = data;
-  s.row = Row;
+  PartRunSettings s = OnGeneratedData(Row);
+  ASSERT_FALSE(s.dataDir.empty()) << NoGeneratedData;
   uint32_t whiteFrames = 0;
   std::vector<uint8_t> before(768), atSwitch(768);
   s.onFrame = [&](const FrameView& v) {

@@ -262,11 +262,8 @@ TEST(TitleLogos, MissingOrDamagedPicturesEndWithTheirNames) {
 }
 
 TEST(TitleLogos, GeneratedDataRevealsTheTitleOnTheMusicsCue) {
-  const std::string data = GeneratedDataDir();
-  ASSERT_FALSE(data.empty()) << "no generated TARVE.DAT and TARVE.MOD in the build folder";
-  PartRunSettings s;
-  s.row = Row;
-  s.dataDir = data;
+  PartRunSettings s = OnGeneratedData(Row);
+  ASSERT_FALSE(s.dataDir.empty()) << NoGeneratedData;
   // The last picture of each of the two latest frame numbers: the closing
   // fade's pictures come after the last frame.
   std::vector<uint8_t> current, previous;
@@ -282,7 +279,7 @@ TEST(TitleLogos, GeneratedDataRevealsTheTitleOnTheMusicsCue) {
 
   std::vector<uint8_t> title(64000);
   Palette palette;
-  ASSERT_TRUE(OpenArchive(data + "/TARVE.DAT"));
+  ASSERT_TRUE(OpenArchive(s.dataDir + "/TARVE.DAT"));
   const bool loaded = LoadPicture("TARVE233", title.data(), palette);
   CloseArchive();
   ASSERT_TRUE(loaded);

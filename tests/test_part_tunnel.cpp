@@ -120,12 +120,7 @@ TunnelRun RunTunnel(PartRunSettings s) {
     r.shown.push_back(std::move(f));
   };
   r.run = RunPart(s);
-  // A frame's own picture is the last one of its number.
-  for (std::size_t i = 0; i < r.shown.size(); ++i) {
-    const uint32_t n = r.shown[i].frame;
-    r.shown[i].ownPicture = n <= r.run.frames && (i + 1 == r.shown.size() || r.shown[i + 1].frame != n);
-    if (r.shown[i].ownPicture) r.own.push_back(i);
-  }
+  r.own = MarkOwnPictures(r.shown, r.run.frames);
   return r;
 }
 
@@ -387,10 +382,8 @@ TEST(Tunnel, FilesItLoadsAndTheirErrorNames) {
 }
 
 TEST(Tunnel, GeneratedDataRunsItsLengthAndGivesBackItsMemory) {
-  const std::string data = GeneratedDataDir();
-  ASSERT_FALSE(data.empty()) << "no generated TARVE.DAT and TARVE.MOD in the build folder";
-  PartRunSettings s;
-  s.dataDir = data;
+  PartRunSettings s = OnGeneratedData(Row);
+  ASSERT_FALSE(s.dataDir.empty()) << NoGeneratedData;
   const TunnelRun r = RunTunnel(s);
   ASSERT_TRUE(r.run.returned) << r.run.text;
   EXPECT_EQ(r.run.blocksAfter, r.run.blocksBefore);

@@ -138,6 +138,22 @@ std::vector<ArchiveInput> Replaced(std::vector<ArchiveInput> entries, const std:
 // Writes a frame to <folder>/images/<name>.png for looking at it.
 void SaveCapturedFrame(const std::string& folder, const std::string& name, const CapturedFrame& f);
 
+// Frames' own pictures among the pictures a run showed (each with `frame`,
+// the number of the frame being drawn, and `ownPicture`): the last picture
+// of each number up to the frames the part ran; the ones before it are
+// retrace waits inside the frame. Marks them and answers where they are,
+// frame 1 first.
+template <class Shown>
+std::vector<std::size_t> MarkOwnPictures(std::vector<Shown>& shown, uint32_t frames) {
+  std::vector<std::size_t> own;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const uint32_t n = shown[i].frame;
+    shown[i].ownPicture = n <= frames && (i + 1 == shown.size() || shown[i + 1].frame != n);
+    if (shown[i].ownPicture) own.push_back(i);
+  }
+  return own;
+}
+
 // A light set that shows every colour as itself at every level.
 std::vector<uint8_t> KeepTexelTable();
 
@@ -156,4 +172,15 @@ inline std::string GeneratedDataDir() {
     return dir.string();
   return {};
 }
+
+// Settings that run the part of that row on the generated data; dataDir is
+// empty when the data is not there, which a test asserts against with
+// NoGeneratedData as its message.
+inline PartRunSettings OnGeneratedData(int16_t row) {
+  PartRunSettings s;
+  s.row = row;
+  s.dataDir = GeneratedDataDir();
+  return s;
+}
+inline constexpr const char* NoGeneratedData = "no generated TARVE.DAT and TARVE.MOD in the build folder";
 #endif
