@@ -261,41 +261,41 @@ double GradNoise(double x, double y, int px, int py, uint32_t seed) {
   return 1.41421356 * Lerp(Lerp(n00, n10, tx), Lerp(n01, n11, tx), ty);
 }
 
-double FbmValue(double x, double y, int cells, int octaves, double gain, uint32_t seed) {
+namespace {
+
+// Octaves of a noise, each twice as fine as the one before and gain times as
+// strong, averaged by their weights. term(amp, x, y, cells, seed) is one
+// octave weighted by amp.
+template <class Term>
+double Fractal(double x, double y, int cells, int octaves, double gain, uint32_t seed, const Term& term) {
   double sum = 0.0, amp = 1.0, total = 0.0;
   int c = cells;
   for (int o = 0; o < octaves; ++o) {
-    sum += amp * ValueNoise(x * c / 256.0, y * c / 256.0, c, c, seed + 1013u * o);
+    sum += term(amp, x * c / 256.0, y * c / 256.0, c, seed + 1013u * o);
     total += amp;
     amp *= gain;
     c *= 2;
   }
   return sum / total;
+}
+
+}  // namespace
+
+double FbmValue(double x, double y, int cells, int octaves, double gain, uint32_t seed) {
+  return Fractal(x, y, cells, octaves, gain, seed,
+                 [](double amp, double u, double v, int c, uint32_t s) { return amp * ValueNoise(u, v, c, c, s); });
 }
 
 double FbmGrad(double x, double y, int cells, int octaves, double gain, uint32_t seed) {
-  double sum = 0.0, amp = 1.0, total = 0.0;
-  int c = cells;
-  for (int o = 0; o < octaves; ++o) {
-    sum += amp * GradNoise(x * c / 256.0, y * c / 256.0, c, c, seed + 1013u * o);
-    total += amp;
-    amp *= gain;
-    c *= 2;
-  }
-  return sum / total;
+  return Fractal(x, y, cells, octaves, gain, seed,
+                 [](double amp, double u, double v, int c, uint32_t s) { return amp * GradNoise(u, v, c, c, s); });
 }
 
 double FbmRidged(double x, double y, int cells, int octaves, double gain, uint32_t seed) {
-  double sum = 0.0, amp = 1.0, total = 0.0;
-  int c = cells;
-  for (int o = 0; o < octaves; ++o) {
-    double n = 1.0 - std::fabs(GradNoise(x * c / 256.0, y * c / 256.0, c, c, seed + 1013u * o));
-    sum += amp * n * n;
-    total += amp;
-    amp *= gain;
-    c *= 2;
-  }
-  return sum / total;
+  return Fractal(x, y, cells, octaves, gain, seed, [](double amp, double u, double v, int c, uint32_t s) {
+    const double n = 1.0 - std::fabs(GradNoise(u, v, c, c, s));
+    return amp * n * n;
+  });
 }
 
 CellResult Cellular(double x, double y, int cells, uint32_t seed, double jitter) {
