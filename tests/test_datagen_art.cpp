@@ -33,20 +33,6 @@ struct Generated {
   bool ok = false;
 };
 
-Bytes ReadFile(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return Bytes((std::istreambuf_iterator<char>(f)), {});
-}
-
-bool Run(const std::string& dir, std::map<std::string, Bytes>& entries, std::string& archive) {
-  archive = dir + "/T.DAT";
-  std::string cmd = std::string("\"") + TARVE_BINARY_DIR + "/tools/datagen/tarvegen\" \"" + archive +
-                    "\" --entries \"" + dir + "/e\" > /dev/null";
-  if (std::system(cmd.c_str()) != 0) return false;
-  for (auto& e : std::filesystem::directory_iterator(dir + "/e")) entries[e.path().filename().string()] = ReadFile(e.path());
-  return true;
-}
-
 // The build's own archive; a second, independent generator run only for the
 // determinism check.
 Generated& Gen() {
@@ -66,7 +52,7 @@ Generated& GenSecond() {
   if (!done && g.ok) {
     done = true;
     std::string second;
-    g.ok = Run(g.dirB.path(), g.b, second);
+    g.ok = RunGeneratorAgain(g.dirB.path(), second, g.b);
   }
   return g;
 }
@@ -212,7 +198,7 @@ TEST(ArtSheet, ShowsTheWholeArchive) {
   std::string cmd = std::string("\"") + TARVE_BINARY_DIR + "/tools/tarvedat/tarvedat\" sheet \"" + Gen().archive +
                     "\" \"" + out + "\"";
   EXPECT_EQ(std::system(cmd.c_str()), 0);
-  Bytes png = ReadFile(out);
+  Bytes png = ReadFileBytes(out);
   ASSERT_GT(png.size(), 100000u);
   EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
   // A damaged archive (an entry missing) makes it fail.

@@ -42,18 +42,6 @@ struct Generated {
   bool ok = false;
 };
 
-Bytes ReadFile(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return Bytes((std::istreambuf_iterator<char>(f)), {});
-}
-
-bool RunGenerator(const std::string& dir, std::string& archive) {
-  archive = dir + "/T.DAT";
-  std::string cmd = std::string("\"") + TARVE_BINARY_DIR + "/tools/datagen/tarvegen\" \"" + archive +
-                    "\" --entries \"" + dir + "/e\" > /dev/null";
-  return std::system(cmd.c_str()) == 0;
-}
-
 Generated& Gen() {
   static Generated g;
   static bool done = false;
@@ -73,11 +61,7 @@ Generated& GenSecond() {
   static bool done = false;
   if (!done && g.ok) {
     done = true;
-    g.ok = RunGenerator(g.dirB.path(), g.archiveB);
-    if (g.ok) {
-      for (auto& e : std::filesystem::directory_iterator(g.dirB.path() + "/e"))
-        g.b[e.path().filename().string()] = ReadFile(e.path());
-    }
+    g.ok = RunGeneratorAgain(g.dirB.path(), g.archiveB, g.b);
   }
   return g;
 }
@@ -126,7 +110,7 @@ class MatterData : public ::testing::Test {
 TEST_F(MatterData, SameBytesOnEveryRun) {
   const Generated& g = GenSecond();
   ASSERT_TRUE(g.ok) << "the second generator run failed";
-  EXPECT_EQ(ReadFile(g.archiveA), ReadFile(g.archiveB));
+  EXPECT_EQ(ReadFileBytes(g.archiveA), ReadFileBytes(g.archiveB));
   ASSERT_EQ(g.a.size(), g.b.size());
   for (const auto& [name, bytes] : g.a) {
     auto it = g.b.find(name);

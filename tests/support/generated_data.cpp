@@ -1,5 +1,6 @@
 #include "support/generated_data.h"
 
+#include <cstdlib>
 #include <fstream>
 
 #include "data/archive_index.h"
@@ -17,4 +18,18 @@ bool LoadArchiveEntries(const std::string& archive, std::map<std::string, std::v
     out[e.name] = std::move(bytes);
   }
   return true;
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+bool RunGeneratorInto(const std::string& command, const std::string& entriesDir,
+                      std::map<std::string, std::vector<uint8_t>>& entries) {
+  if (std::system(command.c_str()) != 0) return false;
+  std::error_code ec;
+  for (auto& e : std::filesystem::directory_iterator(entriesDir, ec))
+    entries[e.path().filename().string()] = ReadFileBytes(e.path());
+  return !ec;
 }
