@@ -81,8 +81,9 @@ CoverResult CoverTriangle(CoverRule rule, int16_t x1, int16_t y1, int16_t x2, in
   int ylo, yhi;
   if (!TriangleRows(x1, y1, x2, y2, x3, y3, c, rules.lastRow, ylo, yhi)) return {false, false};
   // Inside what is marked already: nothing to walk and nothing to mark.
-  const int xlo = std::max<int>(std::min({x1, x2, x3}), c.xmin), xhi = std::min<int>(std::max({x1, x2, x3}), c.xmax);
-  if (std::max({x1, x2, x3}) <= BoxSafe && std::min({x1, x2, x3}) >= -BoxSafe) {
+  const int left = std::min({x1, x2, x3}), right = std::max({x1, x2, x3});
+  if (left >= -BoxSafe && right <= BoxSafe) {
+    const int xlo = std::max<int>(left, c.xmin), xhi = std::min<int>(right, c.xmax);
     bool hidden = true;
     for (int y = ylo; y <= yhi && hidden; ++y) hidden = AllMarked(mask + y * CoverRowWords, xlo, xhi);
     if (hidden) return {true, false};
