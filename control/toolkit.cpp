@@ -5,6 +5,7 @@
 #include "data/memory.h"
 #include "fills/primitives.h"
 #include "video/screen.h"
+#include "video/draw_probe.h"
 
 FadeState Fade;
 
@@ -57,6 +58,7 @@ bool FadeStep() {
 void SetWholePalette(const Palette& p) { SetPalettePending(0, 255, p); }
 
 void Thumbnail(int16_t x, int16_t y, uint8_t colour) {
+  Probe2D(Draw2D::Thumbnail, 0, x, y, 0, 0, colour);
   // The block is clipped to the buffer; the callers keep it on the screen.
   const int c0 = std::max(0, -int{x});
   const int c1 = std::min(64, ScreenWidth - int{x});
@@ -71,6 +73,7 @@ void Thumbnail(int16_t x, int16_t y, uint8_t colour) {
 }
 
 void CopyCorner(int16_t x, int16_t y) {
+  Probe2D(Draw2D::CopyCorner, 0, x, y, 0, 0);
   const int c0 = std::max(0, -int{x});
   const int c1 = std::min(64, ScreenWidth - int{x});
   const int r0 = std::max(0, -int{y});

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine3d/scene.h"
+#include "engine3d/scene_probe.h"
 
 namespace {
 
@@ -166,7 +167,24 @@ void TransformVertices(const Scene& scene, Mesh& mesh) {
 
 bool Outside(int16_t v, uint16_t limit) { return static_cast<uint16_t>(v) > limit; }
 
-bool CollectMesh(Scene& scene, Mesh& mesh) {
+void ReportMesh(const Scene& scene, const Mesh& mesh, uint16_t listedBefore, bool listed) {
+  MeshAddedRecord r;
+  r.scene = &scene;
+  r.mesh = &mesh;
+  r.posX = mesh.posX, r.posY = mesh.posY, r.posZ = mesh.posZ;
+  r.roll = mesh.roll, r.pitch = mesh.pitch, r.yaw = mesh.yaw;
+  r.drawMode = mesh.drawMode;
+  r.colour = mesh.colour;
+  r.shadeTable = mesh.shadeTable;
+  r.envMap = mesh.envMap;
+  r.mixTable = mesh.mixTable;
+  r.texture = mesh.faceCount > 0 ? mesh.faces[0].texture : nullptr;
+  r.facesListed = static_cast<uint16_t>(scene.listCount - listedBefore);
+  r.listed = listed;
+  ActiveSceneProbe.meshAdded(r);
+}
+
+bool ListFaces(Scene& scene, Mesh& mesh) {
   if (mesh.drawMode < DrawingModeCount) TransformVertices(scene, mesh);
 
   if (static_cast<uint32_t>(scene.listCount) + mesh.faceCount > scene.listCapacity) return false;
@@ -197,6 +215,15 @@ bool CollectMesh(Scene& scene, Mesh& mesh) {
   }
   scene.listCount = static_cast<uint16_t>(n);
   return true;
+}
+
+bool CollectMesh(Scene& scene, Mesh& mesh) {
+  if (ActiveSceneProbe.meshAdded == nullptr) [[likely]]
+    return ListFaces(scene, mesh);
+  const uint16_t before = scene.listCount;
+  const bool listed = ListFaces(scene, mesh);
+  ReportMesh(scene, mesh, before, listed);
+  return listed;
 }
 
 }  // namespace

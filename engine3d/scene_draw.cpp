@@ -4,6 +4,7 @@
 
 #include "engine3d/face_sort.h"
 #include "engine3d/scene.h"
+#include "engine3d/scene_probe.h"
 #include "fills/coverage.h"
 #include "fills/flat.h"
 #include "fills/gouraud.h"
@@ -180,7 +181,27 @@ int DrawVisibleFaces(const FaceRef* list, int count, int& hidden) {
 
 bool LeaveOutHiddenFaces = true;
 
+namespace {
+
+void ReportScene(const Scene& scene, bool sort) {
+  SceneDrawnRecord r;
+  r.scene = &scene;
+  r.cameraPos = scene.cameraPos;
+  r.cameraAngles = scene.cameraAngles;
+  r.focal = scene.focal;
+  r.ambient = scene.ambient;
+  r.lights[0] = scene.lights[0];
+  r.lights[1] = scene.lights[1];
+  r.faces = scene.listCount;
+  r.sort = sort;
+  ActiveSceneProbe.sceneDrawn(r);
+}
+
+}  // namespace
+
 int16_t DrawScene(Scene& scene, bool sort) {
+  if (ActiveSceneProbe.sceneDrawn != nullptr) [[unlikely]]
+    ReportScene(scene, sort);
   if (scene.listCount == 0) return -1;
   FaceRef* list = scene.faceList;
   const int count = scene.listCount;

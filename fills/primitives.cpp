@@ -6,6 +6,7 @@
 
 #include "fills/clip.h"
 #include "video/screen.h"
+#include "video/draw_probe.h"
 
 LineEnds ClippedLine = {0, 0, 0, 0};
 
@@ -37,6 +38,7 @@ void VLine(int16_t x, int16_t y1, int16_t y2, uint8_t colour) {
 }
 
 void FillBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {
+  Probe2D(Draw2D::Box, 0, x1, y1, x2, y2, colour);
   // Rows outside the window draw nothing, so only the visible ones are run.
   const ClipBounds c = ClipRect;
   const int first = y1 < c.ymin ? c.ymin : y1;
@@ -45,6 +47,7 @@ void FillBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {
 }
 
 void FrameBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {
+  Probe2D(Draw2D::FrameBox, 0, x1, y1, x2, y2, colour);
   HLine(x1, y1, x2, colour);
   HLine(x1, y2, x2, colour);
   VLine(x1, y1, y2, colour);
@@ -58,6 +61,7 @@ inline bool OnScreen(int x, int y) { return x >= 0 && x < ScreenWidth && y >= 0 
 }  // namespace
 
 void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {
+  Probe2D(Draw2D::Line, 0, x1, y1, x2, y2, colour);
   // Callers clip first; ends off the screen draw nothing rather than write
   // outside the buffer.
   if (!OnScreen(x1, y1) || !OnScreen(x2, y2)) return;

@@ -350,9 +350,10 @@ std::vector<DamageCase> ArchiveCases() {
 
 class DamagedArchive : public ::testing::TestWithParam<DamageCase> {};
 
-TEST_P(DamagedArchive, EndsWithTheFilesNameOrTheRunTimeReport) { PlayCase(GetParam()); }
+// Each case ends with the file's name or the run-time report, as it states.
+TEST_P(DamagedArchive, Ends) { PlayCase(GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DamagedArchive, ::testing::ValuesIn(ArchiveCases()),
+INSTANTIATE_TEST_SUITE_P(Case, DamagedArchive, ::testing::ValuesIn(ArchiveCases()),
                          [](const auto& info) { return CaseName(info.param.what); });
 
 // ---- the archive cut short: inside every entry's header and its data ----
@@ -429,9 +430,10 @@ std::vector<DamageCase> ModuleCases() {
 
 class DamagedModule : public ::testing::TestWithParam<DamageCase> {};
 
-TEST_P(DamagedModule, EndsWithTheFilesNameOrPlays) { PlayCase(GetParam()); }
+// Each case ends with the file's name or plays, as it states.
+TEST_P(DamagedModule, EndsOrPlays) { PlayCase(GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DamagedModule, ::testing::ValuesIn(ModuleCases()),
+INSTANTIATE_TEST_SUITE_P(Case, DamagedModule, ::testing::ValuesIn(ModuleCases()),
                          [](const auto& info) { return CaseName(info.param.what); });
 
 // The module player is handed only what our own reader takes whole: a

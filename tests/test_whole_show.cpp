@@ -1,11 +1,13 @@
 // The whole show, headless, with the generated data and music: it plays
-// every part to its length and ends cleanly. (That two runs show the same
-// frames across the show is checked with the command line's tests.)
+// every part to its length and ends cleanly, and every part shows the frames
+// pinned in tests/frame_digests.txt. (That two runs show the same frames
+// across the show is checked with the command line's tests.)
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -85,6 +87,45 @@ TEST(WholeShow, EveryPartRunsItsLengthAndTheShowEndsWithTheCredits) {
   // are given back by the shutdown.
   EXPECT_EQ(Number(r.report, "blocks_in_use"), 0);
   EXPECT_EQ(Number(r.report, "bytes_in_use"), 0);
+}
+
+// The pinned digests, row by row, from tests/frame_digests.txt.
+std::map<long, std::string> PinnedDigests() {
+  std::ifstream f(std::string(TARVE_SOURCE_DIR) + "/tests/frame_digests.txt");
+  std::map<long, std::string> pinned;
+  std::string line;
+  while (std::getline(f, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    long row;
+    std::string digest;
+    if (fields >> row >> digest) pinned[row] = digest;
+  }
+  return pinned;
+}
+
+std::map<long, std::string> ReportedDigests(const std::string& json) {
+  std::map<long, std::string> out;
+  const std::regex re("\\{\"row\": ([0-9]+),[^}]*\"frame_digest\": \"([0-9a-f]+)\"");
+  for (auto it = std::sregex_iterator(json.begin(), json.end(), re); it != std::sregex_iterator(); ++it)
+    out[std::stol((*it)[1])] = (*it)[2];
+  return out;
+}
+
+// Any change to a picture anywhere in the show shows here, by part. When the
+// change is meant, tools/update_digests.sh writes the table anew; the commit
+// says why the pictures changed.
+TEST(WholeShow, EveryPartShowsItsPinnedFrames) {
+  const std::map<long, std::string> pinned = PinnedDigests();
+  ASSERT_EQ(pinned.size(), static_cast<std::size_t>(PartCount)) << "tests/frame_digests.txt: one line per part";
+  const ShowRun r = RunShow(" --digest");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::map<long, std::string> shown = ReportedDigests(r.report);
+  ASSERT_EQ(shown.size(), static_cast<std::size_t>(PartCount)) << r.report;
+  for (const auto& [row, digest] : pinned)
+    EXPECT_EQ(shown.at(row), digest) << "part row " << row
+                                     << " shows other frames than pinned; if that is meant, run "
+                                        "tools/update_digests.sh and give the reason in the commit";
 }
 
 }  // namespace

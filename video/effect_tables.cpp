@@ -2,6 +2,7 @@
 
 #include "data/memory.h"
 #include "video/effects.h"
+#include "video/draw_probe.h"
 
 uint8_t InterlaceParity = 0;
 uint8_t CheckerRowParity = 0;
@@ -42,6 +43,7 @@ void InitEffects() {
 }
 
 void SetPixelation(uint16_t columns) {
+  Probe2D(Draw2D::Pixelation, columns);
   switch (columns) {
     case 5: case 10: case 20: case 40: case 80: case 160: case 320:
       PixelColumns = columns;

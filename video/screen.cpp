@@ -11,6 +11,7 @@
 #include "video/palette.h"
 #if __has_include("video/effects.h")
 #include "video/effects.h"
+#include "video/draw_probe.h"
 #endif
 
 namespace {
@@ -187,6 +188,7 @@ void CloseGraphics() {
 }
 
 void SetOutputMode(uint8_t mode) {
+  Probe2D(Draw2D::OutputMode, mode);
   if (OutputMode == 25 && savedDrawTarget && savedBackTarget) {
     DrawTarget = savedDrawTarget;
     BackTarget = savedBackTarget;

@@ -8,6 +8,7 @@
 #include "data/archive.h"
 #include "data/memory.h"
 #include "fills/clip.h"
+#include "video/draw_probe.h"
 #include "video/screen.h"
 
 const SpriteSize BuiltInSpriteSizes[33] = {
@@ -134,7 +135,10 @@ bool LoadSpriteBank(std::string_view name, Palette& palette) {
   return true;
 }
 
-void DrawSprite(int16_t slot, int16_t x, int16_t y, int16_t dx, int16_t dy) {
+namespace {
+
+// The transparent blit of DrawSprite and of the text.
+void Blit(int16_t slot, int16_t x, int16_t y, int16_t dx, int16_t dy) {
   const SpriteSlot* s = Drawable(slot);
   if (s == nullptr) return;
   const int32_t w = s->width;
@@ -172,10 +176,18 @@ void DrawSprite(int16_t slot, int16_t x, int16_t y, int16_t dx, int16_t dy) {
   }
 }
 
+}  // namespace
+
+void DrawSprite(int16_t slot, int16_t x, int16_t y, int16_t dx, int16_t dy) {
+  Probe2D(Draw2D::Sprite, slot, x, y, dx, dy);
+  Blit(slot, x, y, dx, dy);
+}
+
 int16_t DrawText(int16_t x, int16_t y, std::string_view text) {
+  Probe2D(Draw2D::Text, 0, x, y, 0, 0, 0, text);
   const int16_t advance = static_cast<int16_t>(SharedSprites.slot[FirstGlyphSlot].width);
   for (char ch : text) {
-    if (ch != ' ') DrawSprite(GlyphIndex[static_cast<uint8_t>(ch)], x, y);
+    if (ch != ' ') Blit(GlyphIndex[static_cast<uint8_t>(ch)], x, y, 0, 0);
     x = static_cast<int16_t>(x + advance);
   }
   return x;
@@ -207,19 +219,21 @@ void FreeSprite(int16_t slot) {
 }
 
 void DrawSpriteStretched(int16_t slot, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  Probe2D(Draw2D::SpriteStretched, slot, x1, y1, x2, y2);
   Stretch<false, true>(slot, x1, y1, x2, y2);
 }
 
 void DrawSpriteStretchedTransparent(int16_t slot, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  Probe2D(Draw2D::SpriteStretchedTransparent, slot, x1, y1, x2, y2);
   Stretch<true, false>(slot, x1, y1, x2, y2);
 }
 
 void DrawSpriteScaled(int16_t slot, int16_t x, int16_t y, int16_t percent) {
+  Probe2D(Draw2D::SpriteScaled, slot, x, y, 0, 0, percent);
   if (slot < 0 || slot >= SpriteSlotCount) return;
   const SpriteSlot& s = SharedSprites.slot[slot];
   const int16_t w = Percent(percent, static_cast<int16_t>(s.width));
   const int16_t h = Percent(percent, static_cast<int16_t>(s.height));
   const int32_t q = w == 0 ? 0 : static_cast<int32_t>(std::nearbyint(static_cast<double>(h) / w));
-  DrawSpriteStretchedTransparent(slot, x, y, static_cast<int16_t>(x + w),
-                                 static_cast<int16_t>(y + h + h * q));
+  Stretch<true, false>(slot, x, y, static_cast<int16_t>(x + w), static_cast<int16_t>(y + h + h * q));
 }

@@ -2,6 +2,7 @@
 
 #include "video/effects.h"
 #include "video/screen.h"
+#include "video/draw_probe.h"
 
 uint16_t ZoomColumns[320];
 uint32_t ZoomRows[200];
@@ -21,6 +22,7 @@ int ZoomEntry(int border, int i, int last) {
 }  // namespace
 
 void BuildZoomTables(int16_t border) {
+  Probe2D(Draw2D::ZoomBorder, border);
   for (int i = 0; i < ScreenWidth; ++i)
     ZoomColumns[i] = static_cast<uint16_t>(ZoomEntry(border, i, ScreenWidth - 1));
   for (int i = 0; i < ScreenHeight; ++i) {

@@ -164,6 +164,23 @@ class PartHost final : public Host {
   static constexpr std::size_t VisibleBytes() { return 64000; }
 };
 
+void OnMeshAdded(const MeshAddedRecord& r) {
+  if (!active.inPart) return;
+  active.result->meshes.push_back(MeshDrawn{FramesDone() + 1, r});
+}
+
+void OnSceneDrawn(const SceneDrawnRecord& r) {
+  if (!active.inPart) return;
+  active.result->scenes.push_back(SceneDrawn{FramesDone() + 1, r});
+}
+
+void OnDraw2D(const Draw2DRecord& r) {
+  if (!active.inPart) return;
+  Drawn2D d{FramesDone() + 1, r, std::string(r.text)};
+  d.r.text = {};
+  active.result->draws.push_back(std::move(d));
+}
+
 int16_t ScriptedCue(int channel) {
   if (!active.inPart || channel != SyncChannel) return -1;
   PartRun& r = *active.result;
@@ -223,6 +240,20 @@ const CapturedFrame* PartRun::AtMs(uint32_t ms) const {
   return nullptr;
 }
 
+std::vector<MeshDrawn> PartRun::MeshesOf(uint32_t frame) const {
+  std::vector<MeshDrawn> out;
+  for (const MeshDrawn& m : meshes)
+    if (m.frame == frame) out.push_back(m);
+  return out;
+}
+
+std::vector<Drawn2D> PartRun::DrawsOf(Draw2D call) const {
+  std::vector<Drawn2D> out;
+  for (const Drawn2D& d : draws)
+    if (d.r.call == call) out.push_back(d);
+  return out;
+}
+
 PartRun RunPart(const PartRunSettings& settings) {
   PartRun result;
   TempDir folder;
@@ -257,7 +288,12 @@ PartRun RunPart(const PartRunSettings& settings) {
   PartHost host(hs);
   SetHost(&host);
   SetDataDirectory(dataDir);
+  ActiveSceneProbe.meshAdded = OnMeshAdded;
+  ActiveSceneProbe.sceneDrawn = OnSceneDrawn;
+  ActiveDraw2DProbe = OnDraw2D;
   result.status = RunDemo();
+  ActiveSceneProbe = SceneProbe{};
+  ActiveDraw2DProbe = nullptr;
   if (!result.returned) {
     result.frames = FramesDone();
     result.ticks = PartTicks.load();

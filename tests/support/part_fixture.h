@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "data/archive_writer.h"
+#include "engine3d/scene_probe.h"
+#include "video/draw_probe.h"
 #include "video/palette.h"
 
 // One picture the display showed while the part ran. Every retrace wait
@@ -93,6 +95,23 @@ struct PartRunSettings {
   uint32_t seed = 1;                      // the host's clock seed
 };
 
+// What the part asked the renderer and the 2D routines to draw, each with
+// the number of the frame being drawn (ShowFrame calls so far + 1). Only the
+// part's own calls are kept, not those of the start-up or the shutdown.
+struct MeshDrawn {
+  uint32_t frame = 0;
+  MeshAddedRecord r;  // r.mesh and the material pointers tell objects apart
+};
+struct SceneDrawn {
+  uint32_t frame = 0;
+  SceneDrawnRecord r;
+};
+struct Drawn2D {
+  uint32_t frame = 0;
+  Draw2DRecord r;     // r.text is not kept: see text
+  std::string text;   // the text of a Text record
+};
+
 struct PartRun {
   int status = -1;       // the demo's exit status
   std::string text;      // the one text printed at the end
@@ -105,11 +124,17 @@ struct PartRun {
   uint32_t cueReads = 0; // reads of the cue channel by the part
   std::vector<CapturedFrame> shots;      // the captured frames, by number
   std::vector<CapturedFrame> timeShots;  // the time captures, in time order
+  std::vector<MeshDrawn> meshes;         // every mesh added to a scene, in call order
+  std::vector<SceneDrawn> scenes;        // every DrawScene call, in call order
+  std::vector<Drawn2D> draws;            // every 2D drawing call, in call order
 
   // The captured frame with that number, or nullptr.
   const CapturedFrame* Frame(uint32_t n) const;
   // The captured frame for a requested part time, or nullptr.
   const CapturedFrame* AtMs(uint32_t ms) const;
+  // The meshes added while that frame was drawn, and the 2D calls of one kind.
+  std::vector<MeshDrawn> MeshesOf(uint32_t frame) const;
+  std::vector<Drawn2D> DrawsOf(Draw2D call) const;
 };
 
 PartRun RunPart(const PartRunSettings& settings);

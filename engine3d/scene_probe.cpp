@@ -1,0 +1,3 @@
+#include "engine3d/scene_probe.h"
+
+SceneProbe ActiveSceneProbe;
