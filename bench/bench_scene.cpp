@@ -14,6 +14,7 @@
 
 #include "data/archive.h"
 #include "data/archive_writer.h"
+#include "engine3d/face_sort.h"
 #include "engine3d/mesh_settings.h"
 #include "engine3d/object_writer.h"
 #include "engine3d/scene.h"
@@ -162,7 +163,29 @@ void BM_CollectOnly(benchmark::State& state) {
   state.counters["faces_in"] = benchmark::Counter(double(total), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The face sort alone on the torus's collected list (about half of its
+// faces, many at equal depths), the list restored before each sort.
+void BM_SortOnly(benchmark::State& state) {
+  World& w = TheWorld();
+  if (!w.ready) {
+    state.SkipWithError("no torus");
+    return;
+  }
+  SetDrawMode(w.torus, -1, ModeTexturedEnvLit);
+  AddObject(w.scene, w.torus);
+  const std::vector<FaceRef> collected(w.scene.faceList, w.scene.faceList + w.scene.listCount);
+  w.scene.listCount = 0;
+  std::vector<FaceRef> list = collected;
+  for (auto _ : state) {
+    std::copy(collected.begin(), collected.end(), list.begin());
+    SortFaces(list.data(), 0, static_cast<int>(list.size()) - 1);
+    benchmark::ClobberMemory();
+  }
+  state.counters["faces"] = benchmark::Counter(double(list.size()), benchmark::Counter::kIsIterationInvariantRate);
+}
+
 }  // namespace
 
+BENCHMARK(BM_SortOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Frame)->DenseRange(0, 10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CollectOnly)->Arg(ModeTextured)->Arg(ModeTexturedGouraud)->Arg(ModeTexturedEnvLit)->Unit(benchmark::kMicrosecond);
