@@ -144,7 +144,7 @@ std::vector<Picture> Pictures(PartRunSettings s, uint32_t upTo, PartRun& run) {
   return out;
 }
 
-TEST(LogoZoom, LogoZoomsInOneTwentyThreeFramesHoldsFlashesAndFades) {
+TEST(LogoZoom, Zooms123FramesHoldsFlashesAndFades) {
   PartRunSettings s;
   s.row = Row;
   s.entries = Entries();
@@ -199,7 +199,7 @@ int RunEnd(const CapturedFrame& f, int x, int y, int dx, int dy, uint8_t colour,
   return last;
 }
 
-TEST(LogoZoom, SpinStopsAtFrame384WithAFlashAndCaptionsShrinkingToNinetySixPercent) {
+TEST(LogoZoom, SpinStopFlashesCaptionsShrinkTo96) {
   PartRunSettings s;
   s.row = Row;
   s.entries = Entries();
@@ -278,7 +278,7 @@ int BounceOffset(int m) {
   return m - 164;
 }
 
-TEST(LogoZoom, DiscFliesInBouncesAndStopsWithItsLastTilt) {
+TEST(LogoZoom, DiscApproachBounceAndRest) {
   PartRunSettings s;
   s.row = Row;
   s.entries = Entries();

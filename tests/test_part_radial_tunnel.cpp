@@ -115,7 +115,7 @@ PartRun RunKeeping(PartRunSettings s, Frames& out) {
   return RunPart(s);
 }
 
-TEST(RadialTunnel, FramesFollowTheDistanceTableAndTheSwingingWave) {
+TEST(RadialTunnel, FramesFollowDistancesAndWave) {
   // With solid textures every tunnel frame is made by the state alone: the
   // phase climbing by the speed and turning back past 360, the speed growing
   // every 8 frames after the first period and reset by each texture change,
@@ -181,7 +181,7 @@ TEST(RadialTunnel, FramesFollowTheDistanceTableAndTheSwingingWave) {
   EXPECT_GT(checked, 400u);
 }
 
-TEST(RadialTunnel, PictureFlashesDoubleThenHalveTheDistanceTable) {
+TEST(RadialTunnel, FlashesDoubleThenHalveDistances) {
   Frames got;
   PartRun run = RunKeeping(Settings(), got);
   ASSERT_TRUE(run.returned) << run.text;
@@ -239,7 +239,7 @@ TEST(RadialTunnel, PictureFlashesDoubleThenHalveTheDistanceTable) {
   }
 }
 
-TEST(RadialTunnel, TexturesChangeAfterEachFlashNeverToTheSameOne) {
+TEST(RadialTunnel, TextureChangesAfterFlashes) {
   Frames got;
   PartRun run = RunKeeping(Settings(), got);
   ASSERT_TRUE(run.returned) << run.text;
@@ -287,7 +287,7 @@ bool BoxAt(const std::vector<uint8_t>& px, int x, uint8_t colour) {
   return true;
 }
 
-TEST(RadialTunnel, ThumbnailStepsOnCueOneFramedInTheTexturesWhite) {
+TEST(RadialTunnel, ThumbnailStepsOnCueTextureWhite) {
   // Cue 1 on frames 2, 4, 6, ..., other cues between.
   PartRunSettings s = Settings();
   s.cues = [](const CueRead& q) -> int16_t { return q.frame % 2 == 0 ? 1 : 2; };

@@ -133,7 +133,7 @@ Extent BallExtent(const CapturedFrame& f) {
   return e;
 }
 
-TEST(RefractedPicture, BallIsAWhiteWireFrameInFrontThatJumpsOnTheCue) {
+TEST(RefractedPicture, BallIsWhiteWireAndJumpsOnCue) {
   // A small box for a ball, seen from every side; a cue on read 20, which
   // frame 327 makes.
   PartRunSettings s = Settings();
@@ -188,7 +188,7 @@ TEST(RefractedPicture, BallIsAWhiteWireFrameInFrontThatJumpsOnTheCue) {
   EXPECT_EQ(modes, std::vector<int32_t>{1});
 }
 
-TEST(RefractedPicture, OpensFromWhiteFlashesOnCuesAndEndsInRed) {
+TEST(RefractedPicture, WhiteOpeningCueFlashesRedEnd) {
   const Palette o = PictureColours(), white = Plain({63, 63, 63});
   Palette red, yellow;
   TintRed(0, 255, o, red);
@@ -279,7 +279,7 @@ std::vector<uint8_t> Expected(uint32_t frame, const std::vector<uint8_t>& pictur
   return out;
 }
 
-TEST(RefractedPicture, FramesFollowTheBandFieldAsItDrifts) {
+TEST(RefractedPicture, FramesFollowTheDriftingBands) {
   const std::vector<uint32_t> frames = {1, 2, 128, 129, 300, 640, 896, 897, 1000};
   const std::vector<uint8_t> picture = Coded([](int x, int y) { return static_cast<uint8_t>((x * 7 + y * 3) % 250); });
   PartRunSettings s = Settings();
@@ -309,7 +309,7 @@ struct Displacement {
   int maxDx = 0, maxDy = 0;
 };
 
-TEST(RefractedPicture, BroadBandsBarelyMoveThePictureDenseOnesMoveItFar) {
+TEST(RefractedPicture, BroadBandsBarelyMoveDenseFar) {
   std::map<uint32_t, std::vector<uint8_t>> columns;
   auto wanted = [](uint32_t f) { return f <= 127 || f >= 897; };
   PartRunSettings s = Settings();

@@ -85,7 +85,7 @@ std::vector<uint8_t> Sharpened(int steps) {
   return shown;
 }
 
-TEST(TitleLogos, LogoSharpensInSevenStepsOfElevenRetraces) {
+TEST(TitleLogos, SharpensIn7StepsOf11Retraces) {
   std::vector<uint32_t> frames;
   for (uint32_t f = 1; f <= SharpeningFrames; ++f) frames.push_back(f);
   PartRunSettings s;
@@ -133,7 +133,7 @@ PartRun RunCapturingLoop(PartRunSettings s) {
   return RunPart(s);
 }
 
-TEST(TitleLogos, FirstCueTwoRevealsTheTitleInTwelveFramesAndFadesInSixteen) {
+TEST(TitleLogos, CueTwoRevealsIn12FadesIn16) {
   const std::vector<uint8_t> logo = LogoPixels(), title = TitlePixels();
   const Palette start = BlackZero(LogoPalette()), target = BlackZero(TitlePalette());
   struct Case {
@@ -178,7 +178,7 @@ TEST(TitleLogos, FirstCueTwoRevealsTheTitleInTwelveFramesAndFadesInSixteen) {
   }
 }
 
-TEST(TitleLogos, WithoutCueTwoTheLogoStaysUntilTheEndAndFadesToBlack) {
+TEST(TitleLogos, NoCueTwoLogoStaysFadesToBlack) {
   std::vector<uint8_t> lastPalette(768);
   PartRunSettings s;
   s.row = Row;
@@ -257,7 +257,7 @@ TEST(TitleLogos, EscapeIsTestedOnlyInTheRevealLoop) {
   }
 }
 
-TEST(TitleLogos, MissingOrDamagedPicturesEndWithTheirNames) {
+TEST(TitleLogos, BadPicturesEndWithTheirNames) {
   std::vector<uint8_t> damaged = PictureBytes(TitlePalette(), TitlePixels());
   damaged[0] = 'i';
   struct Case {
@@ -283,7 +283,7 @@ TEST(TitleLogos, MissingOrDamagedPicturesEndWithTheirNames) {
   }
 }
 
-TEST(TitleLogos, GeneratedDataRevealsTheTitleOnTheMusicsCue) {
+TEST(TitleLogos, GeneratedMusicRevealsTitle) {
   PartRunSettings s = OnGeneratedData(Row);
   ASSERT_FALSE(s.dataDir.empty()) << NoGeneratedData;
   // The last picture of each of the two latest frame numbers: the closing
