@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/memory.h"
+#include "engine3d/object.h"
 #include "engine3d/object_writer.h"
 #include "support/part_fixture.h"
 #include "video/palette.h"
@@ -65,13 +66,29 @@ std::vector<uint8_t> Disc() {
   return ObjectFileBytes({m});
 }
 
+// The disc's texels are all DiscTexel and its light map's all DiscLight; the
+// light set gives DiscColour only for that texel at that light, so only the
+// light-mapped fill with the texture and the light map in their places paints
+// the disc in DiscColour.
+constexpr uint8_t DiscTexel = 10, DiscLight = 200;
+
+std::vector<uint8_t> DiscLightSet() {
+  std::vector<uint8_t> t(65535);
+  for (int texel = 0; texel < 256; ++texel)
+    for (int light = 0; light < 256; ++light)
+      if (texel * 256 + light < 65535)
+        t[texel * 256 + light] = static_cast<uint8_t>(1 + (texel * 3 + light * 5) % 140);
+  t[DiscTexel * 256 + DiscLight] = DiscColour;
+  return t;
+}
+
 std::vector<ArchiveInput> Entries() {
   std::vector<ArchiveInput> e = WithStartupEntries({
       {"KZ04LOGO.IMG", PictureBytes(LogoPalette(), LogoPixels())},
       {"DISCO3.3DN", Disc()},
-      {"ALTAQUA.LGT", LightSetBytes(std::vector<uint8_t>(65535, DiscColour))},
-      {"ALTAQUA.TEX", TextureBytes(std::vector<uint8_t>(65536, 10), DiscPalette())},
-      {"ORO.TEX", TextureBytes(std::vector<uint8_t>(65536, 200), LogoPalette())},
+      {"ALTAQUA.LGT", LightSetBytes(DiscLightSet())},
+      {"ALTAQUA.TEX", TextureBytes(std::vector<uint8_t>(65536, DiscTexel), DiscPalette())},
+      {"ORO.TEX", TextureBytes(std::vector<uint8_t>(65536, DiscLight), LogoPalette())},
   });
   return Replaced(e, "TARVE.SPR", SpriteBankBytes(GreyRamp(), [](int slot) -> uint8_t {
                     return slot >= 1 && slot <= 3 ? CaptionColour[slot - 1] : 1;
@@ -127,7 +144,7 @@ std::vector<Picture> Pictures(PartRunSettings s, uint32_t upTo, PartRun& run) {
   return out;
 }
 
-TEST(LogoZoom, LogoZoomsInOneTwentyThreeFramesHoldsFlashesAndFades) {
+TEST(LogoZoom, Zooms123FramesHoldsFlashesAndFades) {
   PartRunSettings s;
   s.row = Row;
   s.entries = Entries();
@@ -182,7 +199,7 @@ int RunEnd(const CapturedFrame& f, int x, int y, int dx, int dy, uint8_t colour,
   return last;
 }
 
-TEST(LogoZoom, SpinStopsAtFrame384WithAFlashAndCaptionsShrinkingToNinetySixPercent) {
+TEST(LogoZoom, SpinStopFlashesCaptionsShrinkTo96) {
   PartRunSettings s;
   s.row = Row;
   s.entries = Entries();
@@ -240,6 +257,119 @@ TEST(LogoZoom, SpinStopsAtFrame384WithAFlashAndCaptionsShrinkingToNinetySixPerce
   EXPECT_EQ(discAt(CaptionFrame + 1), discAt(CaptionFrame + 159));
   const std::vector<bool> still = discAt(CaptionFrame + 1);
   EXPECT_GT(std::count(still.begin(), still.end(), true), 20);
+}
+
+// The spin speed a frame's step adds to the roll (FrameCounter is the frame
+// number): 180 from the first disc frame, halved on every multiple of 32 from
+// 160 on, 0 from 384.
+int SpinOf(uint32_t f) {
+  const int halvings[][2] = {{160, 90}, {192, 45}, {224, 22}, {256, 11}, {288, 5}, {320, 2}, {352, 1}, {384, 0}};
+  int spin = 180;
+  for (const auto& h : halvings)
+    if (f >= static_cast<uint32_t>(h[0])) spin = h[1];
+  return spin;
+}
+
+// The bounce offset of the m-th step after the approach: up from -20 by one
+// a step, turning after 36 and after -36.
+int BounceOffset(int m) {
+  if (m <= 56) return -20 + m;
+  if (m <= 128) return 92 - m;
+  return m - 164;
+}
+
+TEST(LogoZoom, DiscApproachBounceAndRest) {
+  PartRunSettings s;
+  s.row = Row;
+  s.entries = Entries();
+  s.escapeAfterFrame = CaptionFrame + 30;
+  PartRun run = RunPart(s);
+  ASSERT_EQ(run.frames, CaptionFrame + 30) << run.text;
+  const uint32_t first = LogoFrames + 1;  // FrameCounter 149
+  // Escape is seen after the scene and the captions of frame 415 are drawn,
+  // before its thumbnail.
+  const uint32_t last = run.frames + 1;
+  ASSERT_EQ(run.meshes.size(), last - LogoFrames) << "one disc per frame of the disc phase, none before";
+  const Mesh* disc = run.meshes.front().r.mesh;
+  double roll = 308.0;
+  for (const MeshDrawn& m : run.meshes) {
+    const uint32_t f = m.frame;
+    SCOPED_TRACE(f);
+    ASSERT_GE(f, first);
+    ASSERT_EQ(m.r.mesh, disc);
+    ASSERT_EQ(run.MeshesOf(f).size(), 1u);
+    // 500 nearer a step from 50000 while beyond 1200 (1000 after 98 steps),
+    // then offset^2 + 750; the step that stops the spin is the last.
+    const int step = static_cast<int>(std::min(f, CaptionFrame) - LogoFrames);
+    const double depth = step <= 98 ? 50000.0 - 500.0 * step : BounceOffset(step - 98) * BounceOffset(step - 98) + 750.0;
+    ASSERT_EQ(m.r.posZ, depth);
+    if (f <= CaptionFrame) {
+      roll += SpinOf(f);
+      if (roll > 360.0) roll -= 360.0;
+    }
+    ASSERT_EQ(m.r.roll, roll);
+    ASSERT_EQ(m.r.pitch, f < CaptionFrame ? 140.0 : 141.0);
+    ASSERT_EQ(m.r.yaw, 0.0);
+    ASSERT_EQ(m.r.posX, 0.0);
+    ASSERT_EQ(m.r.posY, 0.0);
+    // Lit through the light map: texture, light map and light set all set
+    // and told apart.
+    ASSERT_EQ(m.r.drawMode, ModeTexturedEnvLit);
+    ASSERT_NE(m.r.texture, nullptr);
+    ASSERT_NE(m.r.envMap, nullptr);
+    ASSERT_NE(m.r.shadeTable, nullptr);
+    ASSERT_NE(m.r.texture, m.r.envMap);
+  }
+  // Hand-worked anchors of the motion above.
+  auto at = [&](uint32_t f) { return run.MeshesOf(f).front().r; };
+  EXPECT_EQ(at(first).posZ, 49500.0);
+  EXPECT_EQ(at(first).roll, 128.0);
+  EXPECT_EQ(at(first + 97).posZ, 1000.0);
+  EXPECT_EQ(at(first + 98).posZ, 361.0 + 750.0);
+  EXPECT_EQ(at(first + 153).posZ, 2046.0);
+  EXPECT_EQ(at(first + 154).posZ, 35.0 * 35.0 + 750.0);
+  EXPECT_EQ(at(CaptionFrame).posZ, 26.0 * 26.0 + 750.0);
+  EXPECT_EQ(at(last).posZ, at(CaptionFrame).posZ);
+
+  // One sorted scene per disc frame, seen from the default camera.
+  ASSERT_EQ(run.scenes.size(), run.meshes.size());
+  for (const SceneDrawn& d : run.scenes) {
+    EXPECT_TRUE(d.r.sort);
+    EXPECT_EQ(d.r.cameraPos.x + d.r.cameraPos.y + d.r.cameraPos.z, 0.0);
+    EXPECT_EQ(d.r.cameraAngles.x + d.r.cameraAngles.y + d.r.cameraAngles.z, 0.0);
+  }
+
+  // The logo's direct drawing, then the trail mode for both phases.
+  std::vector<int32_t> modes;
+  for (const Drawn2D& d : run.DrawsOf(Draw2D::OutputMode)) modes.push_back(d.r.value);
+  EXPECT_EQ(modes, (std::vector<int32_t>{0, 9, 9}));
+
+  // The thumbnail in the bottom-right corner of every disc frame, framed in
+  // the colour nearest to white.
+  const std::vector<Drawn2D> thumbs = run.DrawsOf(Draw2D::Thumbnail);
+  ASSERT_EQ(thumbs.size(), run.frames - LogoFrames);
+  for (const Drawn2D& t : thumbs) {
+    EXPECT_EQ(t.r.x1, 255);
+    EXPECT_EQ(t.r.y1, 159);
+    EXPECT_EQ(t.r.value, NearestColour({63, 63, 63}, DiscPalette()));
+  }
+
+  // The captions from the stop on: slots 1, 2, 3 at their places, scales
+  // from 12, 4 and 12 slot widths down by 12, 8 and 12 a frame to 96.
+  const std::vector<Drawn2D> captions = run.DrawsOf(Draw2D::SpriteScaled);
+  ASSERT_EQ(captions.size(), 3u * (last - CaptionFrame + 1));
+  for (std::size_t i = 0; i < captions.size(); ++i) {
+    const Drawn2D& c = captions[i];
+    const int k = static_cast<int>(i / 3), n = static_cast<int>(i % 3);
+    SCOPED_TRACE(k);
+    const int place[3][2] = {{1, 1}, {140, 95}, {2, 180}};
+    const int scale[3] = {std::max(768 - 12 * k, 96), std::max(736 - 8 * k, 96), std::max(912 - 12 * k, 96)};
+    EXPECT_EQ(c.frame, CaptionFrame + static_cast<uint32_t>(k));
+    EXPECT_EQ(c.r.slot, n + 1);
+    EXPECT_EQ(c.r.x1, place[n][0]);
+    EXPECT_EQ(c.r.y1, place[n][1]);
+    EXPECT_EQ(c.r.value, scale[n]);
+  }
 }
 
 TEST(LogoZoom, EndsOnTimeInBlueAndFreesWhatItLoaded) {

@@ -18,19 +18,20 @@
 namespace {
 
 constexpr int Row = 3;
-constexpr uint8_t FrameColour = 255;  // the entry nearest to white in every texture palette
+// The entry nearest to white in texture i's palette: its own for each.
+uint8_t FrameColour(int texture) { return static_cast<uint8_t>(250 + texture); }
 const char* const PictureNames[6] = {"X", "MG", "LICHEN", "QUILLON", "FERNBY", "SORREL"};
 const char* const TextureNames[4] = {"TUNEL4", "TUNEL3", "TUNEL2", "TUNEL1"};  // textures 1..4
 
-// Texture i's palette: a ramp of its own tint, white at the top.
+// Texture i's palette: a ramp of its own tint, white at its frame colour.
 Palette TexturePalette(int i) {
   Palette p;
-  for (int j = 0; j < 255; ++j) {
+  for (int j = 0; j < 256; ++j) {
     p[3 * j] = static_cast<uint8_t>(j / 5);
     p[3 * j + 1] = static_cast<uint8_t>(j / 6);
     p[3 * j + 2] = static_cast<uint8_t>(10 * i + j / 12);
   }
-  p[765] = p[766] = p[767] = 63;
+  p[3 * FrameColour(i)] = p[3 * FrameColour(i) + 1] = p[3 * FrameColour(i) + 2] = 63;
   return p;
 }
 
@@ -114,7 +115,7 @@ PartRun RunKeeping(PartRunSettings s, Frames& out) {
   return RunPart(s);
 }
 
-TEST(RadialTunnel, FramesFollowTheDistanceTableAndTheSwingingWave) {
+TEST(RadialTunnel, FramesFollowDistancesAndWave) {
   // With solid textures every tunnel frame is made by the state alone: the
   // phase climbing by the speed and turning back past 360, the speed growing
   // every 8 frames after the first period and reset by each texture change,
@@ -149,6 +150,8 @@ TEST(RadialTunnel, FramesFollowTheDistanceTableAndTheSwingingWave) {
           if (u == 255 && v == 255) continue;  // the texel a texture load leaves out
           wrong += shown[at] != SolidTexel(u, v);
         }
+      // The top and bottom rows are black lines over the tunnel.
+      for (int x = 0; x < 320; ++x) wrong += (shown[x] | shown[199 * 320 + x]) != 0;
       if (wrong) wrongFrames.push_back(f);
       ++checked;
     }
@@ -178,7 +181,7 @@ TEST(RadialTunnel, FramesFollowTheDistanceTableAndTheSwingingWave) {
   EXPECT_GT(checked, 400u);
 }
 
-TEST(RadialTunnel, PictureFlashesDoubleThenHalveTheDistanceTable) {
+TEST(RadialTunnel, FlashesDoubleThenHalveDistances) {
   Frames got;
   PartRun run = RunKeeping(Settings(), got);
   ASSERT_TRUE(run.returned) << run.text;
@@ -236,7 +239,7 @@ TEST(RadialTunnel, PictureFlashesDoubleThenHalveTheDistanceTable) {
   }
 }
 
-TEST(RadialTunnel, TexturesChangeAfterEachFlashNeverToTheSameOne) {
+TEST(RadialTunnel, TextureChangesAfterFlashes) {
   Frames got;
   PartRun run = RunKeeping(Settings(), got);
   ASSERT_TRUE(run.returned) << run.text;
@@ -251,8 +254,10 @@ TEST(RadialTunnel, TexturesChangeAfterEachFlashNeverToTheSameOne) {
       const int next = PaletteOwner(got.palettes[f].bytes);
       EXPECT_GT(next, 0) << "a texture change follows every flash";
       EXPECT_NE(next, current) << f;
+      // A period of p frames (3 to 63) counts on the frame counter, which a
+      // change leaves anywhere in it: the next flash comes 1 to p frames on.
       if (lastChange != 0) {
-        EXPECT_LE(f + 1 - lastChange, 63u);
+        EXPECT_LE(f + 1 - lastChange, 64u);
       }
       lastChange = f + 1;
       current = next;
@@ -272,17 +277,17 @@ TEST(RadialTunnel, TexturesChangeAfterEachFlashNeverToTheSameOne) {
   EXPECT_EQ(run.blocksAfter, run.blocksBefore);
 }
 
-// The thumbnail's frame at (x, nearest(0.6 x)).
-bool BoxAt(const std::vector<uint8_t>& px, int x) {
+// The thumbnail's frame at (x, nearest(0.6 x)) in that colour.
+bool BoxAt(const std::vector<uint8_t>& px, int x, uint8_t colour) {
   const int y = static_cast<int>(std::nearbyint(x * 0.6));
   for (int i = 0; i <= 64; ++i)
-    if (px[y * 320 + x + i] != FrameColour || px[(y + 40) * 320 + x + i] != FrameColour) return false;
+    if (px[y * 320 + x + i] != colour || px[(y + 40) * 320 + x + i] != colour) return false;
   for (int j = 0; j <= 40; ++j)
-    if (px[(y + j) * 320 + x] != FrameColour || px[(y + j) * 320 + x + 64] != FrameColour) return false;
+    if (px[(y + j) * 320 + x] != colour || px[(y + j) * 320 + x + 64] != colour) return false;
   return true;
 }
 
-TEST(RadialTunnel, ThumbnailStepsOnCueOneAndTurnsAtBothEnds) {
+TEST(RadialTunnel, ThumbnailStepsOnCueTextureWhite) {
   // Cue 1 on frames 2, 4, 6, ..., other cues between.
   PartRunSettings s = Settings();
   s.cues = [](const CueRead& q) -> int16_t { return q.frame % 2 == 0 ? 1 : 2; };
@@ -294,10 +299,21 @@ TEST(RadialTunnel, ThumbnailStepsOnCueOneAndTurnsAtBothEnds) {
     const int cycle = n % 50;
     return cycle <= 24 ? 10 + 10 * cycle : 250 - 10 * (cycle - 24);
   };
-  for (uint32_t f = 1; f <= std::min<uint32_t>(run.frames, 240); ++f) {
+  // Its frame is drawn in the white of the texture in use: texture 1's
+  // while the colours fade in, the old texture's on a picture's flash, the
+  // new one's from the change on.
+  ASSERT_GT(run.frames, 300u);
+  int current = 1, changes = 0;
+  for (uint32_t f = 1; f <= run.frames; ++f) {
+    const int owner = PaletteOwner(got.palettes[f - 1].bytes);
+    if (owner > 0 && owner != current) {
+      current = owner;
+      ++changes;
+    }
     const int x = expected(static_cast<int>(f / 2));
-    EXPECT_TRUE(BoxAt(got.pixels[f - 1], x)) << "frame " << f << " x " << x;
+    ASSERT_TRUE(BoxAt(got.pixels[f - 1], x, FrameColour(current))) << "frame " << f << " x " << x;
   }
+  EXPECT_GE(changes, 3);
 }
 
 TEST(RadialTunnel, EscapeMissingFilesAndMemory) {

@@ -13,6 +13,8 @@
 
 #include "control/demo.h"
 #include "engine3d/object.h"
+#include "engine3d/object_writer.h"
+#include "support/box_mesh.h"
 #include "support/part_fixture.h"
 #include "video/palette.h"
 
@@ -115,13 +117,87 @@ TEST(RefractedPicture, BallFliesInFromFarAndJumpsOnCues) {
   }
 }
 
-TEST(RefractedPicture, OpensFromWhiteFlashesOnCuesAndEndsInRed) {
+// The ball's extent in a frame: the box around its white lines.
+struct Extent {
+  int left = 320, right = -1, top = 200, bottom = -1;
+  int width() const { return right - left; }
+};
+Extent BallExtent(const CapturedFrame& f) {
+  Extent e;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x)
+      if (f.at(x, y) == BallColour) {
+        e.left = std::min(e.left, x), e.right = std::max(e.right, x);
+        e.top = std::min(e.top, y), e.bottom = std::max(e.bottom, y);
+      }
+  return e;
+}
+
+TEST(RefractedPicture, BallIsWhiteWireAndJumpsOnCue) {
+  // A small box for a ball, seen from every side; a cue on read 20, which
+  // frame 327 makes.
+  PartRunSettings s = Settings();
+  s.entries = Replaced(s.entries, "BOLA.3DN", ObjectFileBytes({BoxMesh(40, 1)}));
+  s.cues = CuesOnReads({{20, 1}});
+  s.captureFrames = {326, 327, 337};
+  s.escapeAfterFrame = 340;
+  std::vector<double> depth;
+  s.onFrame = [&](const FrameView& v) {
+    depth.resize(v.frame);
+    depth[v.frame - 1] = BallObject->posZ;
+  };
+  PartRun run = RunPart(s);
+  ASSERT_EQ(run.frames, 340u) << run.text;
+  ASSERT_EQ(depth[326 - 1], 650.0);
+  ASSERT_EQ(depth[327 - 1], 400.0);
+  ASSERT_EQ(depth[337 - 1], 650.0);
+
+  // The ball alone, once a frame, in white wire, into an unsorted scene seen
+  // from the default camera.
+  ASSERT_EQ(run.meshes.size(), 340u);
+  ASSERT_EQ(run.scenes.size(), 340u);
+  for (uint32_t f = 1; f <= 340; ++f) {
+    SCOPED_TRACE(f);
+    const std::vector<MeshDrawn> m = run.MeshesOf(f);
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].r.mesh, run.meshes[0].r.mesh);
+    EXPECT_EQ(m[0].r.colour, BallColour);
+    EXPECT_EQ(m[0].r.drawMode, ModeWire);
+    EXPECT_EQ(m[0].r.posZ, depth[f - 1]);
+    const SceneDrawn& d = run.scenes[f - 1];
+    EXPECT_EQ(d.frame, f);
+    EXPECT_FALSE(d.r.sort);
+    EXPECT_EQ(d.r.cameraPos.x + d.r.cameraPos.y + d.r.cameraPos.z, 0.0);
+    EXPECT_EQ(d.r.cameraAngles.x + d.r.cameraAngles.y + d.r.cameraAngles.z, 0.0);
+  }
+
+  // On the picture: round the centre, and much larger on the cue's frame
+  // (nearly 650 / 400 times).
+  const Extent rest = BallExtent(*run.Frame(326)), jump = BallExtent(*run.Frame(327)),
+               back = BallExtent(*run.Frame(337));
+  for (const Extent& e : {rest, jump, back}) {
+    EXPECT_NEAR((e.left + e.right) / 2.0, 160, 6);
+    EXPECT_NEAR((e.top + e.bottom) / 2.0, 100, 6);
+  }
+  EXPECT_GT(rest.width(), 40);
+  EXPECT_GT(jump.width(), rest.width() * 3 / 2);
+  EXPECT_LT(back.width(), jump.width() * 3 / 4);
+  // The output mode: a plain copy of the Screen.
+  std::vector<int32_t> modes;
+  for (const Drawn2D& d : run.DrawsOf(Draw2D::OutputMode)) modes.push_back(d.r.value);
+  EXPECT_EQ(modes, std::vector<int32_t>{1});
+}
+
+TEST(RefractedPicture, WhiteOpeningCueFlashesRedEnd) {
   const Palette o = PictureColours(), white = Plain({63, 63, 63});
   Palette red, yellow;
   TintRed(0, 255, o, red);
   TintYellow(0, 255, o, yellow);
   PartRunSettings s = Settings();
-  s.cues = CuesOnReads({{20, 1}, {60, 1}, {61, 0}, {62, 1}});
+  // Three cues close together, then one every 20 reads to see both tints.
+  std::vector<std::pair<uint32_t, int16_t>> cues = {{20, 1}, {60, 1}, {61, 0}, {62, 1}};
+  for (uint32_t read = 100; read <= 400; read += 20) cues.push_back({read, 1});
+  s.cues = CuesOnReads(cues);
   std::vector<Palette> palette;  // per frame, as its ShowFrame showed it
   std::vector<uint32_t> ticks;
   std::vector<uint8_t> last(768);
@@ -152,6 +228,17 @@ TEST(RefractedPicture, OpensFromWhiteFlashesOnCuesAndEndsInRed) {
   EXPECT_TRUE(flashStep(second + 2, 2));
   EXPECT_TRUE(flashStep(third + 1, 1));
   EXPECT_TRUE(Same(o, at(third + 16)));
+  // Each later cue flashes red or yellow, at random: both come.
+  int reds = 0, yellows = 0;
+  for (uint32_t read = 100; read <= 400; read += 20) {
+    const uint32_t f = 307 + read;
+    reds += Same(Blend(o, 1, red, 15, 16), at(f + 1));
+    yellows += Same(Blend(o, 1, yellow, 15, 16), at(f + 1));
+    EXPECT_TRUE(Same(o, at(f + 16))) << read;
+  }
+  EXPECT_EQ(reds + yellows, 16);
+  EXPECT_GE(reds, 2);
+  EXPECT_GE(yellows, 2);
   // The closing fade to red at two steps per frame, from the first frame
   // shown with under 25 ticks left.
   const uint32_t ending = static_cast<uint32_t>(
@@ -192,7 +279,7 @@ std::vector<uint8_t> Expected(uint32_t frame, const std::vector<uint8_t>& pictur
   return out;
 }
 
-TEST(RefractedPicture, FramesFollowTheBandFieldAsItDrifts) {
+TEST(RefractedPicture, FramesFollowTheDriftingBands) {
   const std::vector<uint32_t> frames = {1, 2, 128, 129, 300, 640, 896, 897, 1000};
   const std::vector<uint8_t> picture = Coded([](int x, int y) { return static_cast<uint8_t>((x * 7 + y * 3) % 250); });
   PartRunSettings s = Settings();
@@ -222,7 +309,7 @@ struct Displacement {
   int maxDx = 0, maxDy = 0;
 };
 
-TEST(RefractedPicture, BroadBandsBarelyMoveThePictureDenseOnesMoveItFar) {
+TEST(RefractedPicture, BroadBandsBarelyMoveDenseFar) {
   std::map<uint32_t, std::vector<uint8_t>> columns;
   auto wanted = [](uint32_t f) { return f <= 127 || f >= 897; };
   PartRunSettings s = Settings();

@@ -85,7 +85,7 @@ std::vector<uint8_t> Sharpened(int steps) {
   return shown;
 }
 
-TEST(TitleLogos, LogoSharpensInSevenStepsOfElevenRetraces) {
+TEST(TitleLogos, SharpensIn7StepsOf11Retraces) {
   std::vector<uint32_t> frames;
   for (uint32_t f = 1; f <= SharpeningFrames; ++f) frames.push_back(f);
   PartRunSettings s;
@@ -105,6 +105,12 @@ TEST(TitleLogos, LogoSharpensInSevenStepsOfElevenRetraces) {
     const uint64_t retraces = 1 + 11 * f;
     EXPECT_NEAR(static_cast<double>(shot->micros), static_cast<double>(retraces) * Refresh, 1.0);
   }
+  // Shown pixelated, on grids of 5 columns doubling up to 320.
+  std::vector<int32_t> modes, grids;
+  for (const Drawn2D& d : run.DrawsOf(Draw2D::OutputMode)) modes.push_back(d.r.value);
+  for (const Drawn2D& d : run.DrawsOf(Draw2D::Pixelation)) grids.push_back(d.r.value);
+  EXPECT_EQ(modes, std::vector<int32_t>{12});
+  EXPECT_EQ(grids, (std::vector<int32_t>{5, 10, 20, 40, 80, 160, 320}));
 }
 
 // Frames of the loop are numbered from 1 after the sharpening.
@@ -127,7 +133,7 @@ PartRun RunCapturingLoop(PartRunSettings s) {
   return RunPart(s);
 }
 
-TEST(TitleLogos, FirstCueTwoRevealsTheTitleInTwelveFramesAndFadesInSixteen) {
+TEST(TitleLogos, CueTwoRevealsIn12FadesIn16) {
   const std::vector<uint8_t> logo = LogoPixels(), title = TitlePixels();
   const Palette start = BlackZero(LogoPalette()), target = BlackZero(TitlePalette());
   struct Case {
@@ -172,17 +178,21 @@ TEST(TitleLogos, FirstCueTwoRevealsTheTitleInTwelveFramesAndFadesInSixteen) {
   }
 }
 
-TEST(TitleLogos, WithoutCueTwoTheLogoStaysUntilTheEndAndFadesToBlack) {
+TEST(TitleLogos, NoCueTwoLogoStaysFadesToBlack) {
   std::vector<uint8_t> lastPalette(768);
   PartRunSettings s;
   s.row = Row;
   s.entries = Entries();
   s.cues = [](const CueRead&) -> int16_t { return 1; };
   std::vector<uint32_t> frameTicks;  // per frame, what its ShowFrame showed last
+  std::vector<std::pair<uint32_t, Palette>> latest;  // the last pictures' frame numbers and palettes
   s.onFrame = [&](const FrameView& v) {
     frameTicks.resize(v.frame);
     frameTicks[v.frame - 1] = v.ticks;
     lastPalette.assign(v.palette, v.palette + 768);
+    latest.emplace_back(v.frame, Palette{});
+    std::memcpy(latest.back().second.bytes, v.palette, 768);
+    if (latest.size() > 100) latest.erase(latest.begin());
   };
   PartRun run = RunCapturingLoop(s);
   ASSERT_TRUE(run.returned) << run.text;
@@ -208,6 +218,18 @@ TEST(TitleLogos, WithoutCueTwoTheLogoStaysUntilTheEndAndFadesToBlack) {
   EXPECT_GE(frameTicks[run.frames - 1], 300u);
   EXPECT_LT(frameTicks[run.frames - 2], 300u);
   EXPECT_TRUE(std::all_of(lastPalette.begin(), lastPalette.end(), [](uint8_t b) { return b == 0; }));
+  // After the last frame the logo's colours fade to black in 64 steps, one a
+  // retrace.
+  std::vector<Palette> closing;
+  for (const auto& [frame, palette] : latest)
+    if (frame == run.frames + 1) closing.push_back(palette);
+  ASSERT_EQ(closing.size(), 65u);
+  const Palette logo = BlackZero(LogoPalette());
+  for (int i = 0; i <= 64; ++i) {
+    Palette expect;
+    for (int c = 0; c < 768; ++c) expect[c] = static_cast<uint8_t>(logo[c] * (64 - i) / 64);
+    EXPECT_TRUE(SamePalette(expect, closing[i].bytes)) << i;
+  }
   EXPECT_EQ(run.blocksAfter, run.blocksBefore);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.text, CreditText());
@@ -235,7 +257,7 @@ TEST(TitleLogos, EscapeIsTestedOnlyInTheRevealLoop) {
   }
 }
 
-TEST(TitleLogos, MissingOrDamagedPicturesEndWithTheirNames) {
+TEST(TitleLogos, BadPicturesEndWithTheirNames) {
   std::vector<uint8_t> damaged = PictureBytes(TitlePalette(), TitlePixels());
   damaged[0] = 'i';
   struct Case {
@@ -261,7 +283,7 @@ TEST(TitleLogos, MissingOrDamagedPicturesEndWithTheirNames) {
   }
 }
 
-TEST(TitleLogos, GeneratedDataRevealsTheTitleOnTheMusicsCue) {
+TEST(TitleLogos, GeneratedMusicRevealsTitle) {
   PartRunSettings s = OnGeneratedData(Row);
   ASSERT_FALSE(s.dataDir.empty()) << NoGeneratedData;
   // The last picture of each of the two latest frame numbers: the closing
