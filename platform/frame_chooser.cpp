@@ -9,5 +9,5 @@ int64_t FrameChooser::NextPick(int64_t now) const {
 }
 
 void FrameChooser::Presented(int64_t start, int64_t end) {
-  if (end - start >= BlockedNs) anchor_ = end;
+  if (end - start >= blocked_) anchor_ = end;
 }

@@ -353,7 +353,7 @@ void WindowHost::PresenterLoop(SDL_GLContext context, int refreshHz, std::promis
   using Finish = void (*)();
   auto finish = reinterpret_cast<Finish>(SDL_GL_GetProcAddress("glFinish"));
   const int64_t period = 1000000000 / refreshHz;
-  FrameChooser chooser(period, std::min<int64_t>(4000000, period / 2));
+  FrameChooser chooser(period);
   auto nowNs = [this] {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start_).count();
   };
