@@ -14,6 +14,7 @@
 #include "platform/headless_host.h"
 #include "platform/options.h"
 #include "platform/png_writer.h"
+#include "platform/progress_line.h"
 #include "platform/report.h"
 #include "platform/window_host.h"
 #include "support/archive_fixture.h"
@@ -242,6 +243,24 @@ TEST(CommandLine, OptionsThatDoNothingAreNamed) {
     ASSERT_EQ(got.size(), c.warned.size()) << testing::PrintToString(got);
     for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NE(got[i].find(c.warned[i]), std::string::npos) << got[i];
   }
+}
+
+// The progress line: the rest estimated at the pace so far, and never wider
+// than the terminal (a wrapped line would not be written over).
+TEST(ProgressLine, EstimatesTheRestAndFitsTheTerminal) {
+  struct Case {
+    Progress p;
+    double wall;
+    int columns;
+    const char* text;
+  } cases[] = {
+      {{1, 0, 0.0}, 0.0, 80, "part 1 of 13, show 0.0 s, 0% done, estimating the time left"},
+      {{6, 52300, 0.25}, 30.0, 80, "part 6 of 13, show 52.3 s, 25% done, about 1 min 30 s left"},
+      {{13, 159700, 0.999}, 120.0, 80, "part 13 of 13, show 159.7 s, 99% done, about 0 s left"},
+      {{9, 90000, 0.5}, 20.0, 80, "part 9 of 13, show 90.0 s, 50% done, about 20 s left"},
+      {{9, 90000, 0.5}, 20.0, 21, "part 9 of 13, show 9"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ProgressText(c.p, c.wall, c.columns), c.text);
 }
 
 TEST(RunReportJson, HoldsEveryKeyWithEscapedText) {
