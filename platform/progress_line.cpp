@@ -56,8 +56,9 @@ void ProgressLine::Write(const std::string& s) {
 void ProgressLine::Update(const Progress& p) {
   if (!active_) return;
   const Clock::time_point now = Clock::now();
-  if (shown_ && now - last_ < std::chrono::milliseconds(250)) return;
+  if (shown_ && p.part == lastPart_ && now - last_ < std::chrono::milliseconds(250)) return;
   last_ = now;
+  lastPart_ = p.part;
   shown_ = true;
   const double wall = std::chrono::duration<double>(now - start_).count();
   std::string line(1, '\r');

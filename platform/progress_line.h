@@ -21,7 +21,8 @@ class ProgressLine {
  public:
   explicit ProgressLine(int fd);  // shows only when fd is a terminal
   bool Active() const { return active_; }
-  // Writes the line again, at most every quarter of a second of wall time.
+  // Writes the line again at a new part, else at most every quarter of a
+  // second of wall time.
   void Update(const Progress& p);
   // Erases the line, so that other output starts on an empty one.
   void Clear();
@@ -31,6 +32,7 @@ class ProgressLine {
   int fd_;
   bool active_;
   bool shown_ = false;
+  int lastPart_ = 0;
   Clock::time_point start_;
   Clock::time_point last_;
   int Columns() const;
