@@ -98,6 +98,9 @@ void StartDemo() {
   if (!InitSound(SoundChannels)) throw DemoEnd{EndKind::Cancelled, 0, {}};
   SoundStarted = true;
   InstallKeyboard();
+  // Where the host has a user, Escape (or closing the window) ends the show
+  // wherever it is, not only at a part's own test of the key.
+  TheHost().SetQuitHandler(EndByEscape);
   if (!InitGraphics(3)) Fail("Need a VGA");
   if (!LoadMusic(DataPath("TARVE.MOD"))) FailFile("TARVE.MOD");
   if (!PlayMusic()) Fail("Error playing");
@@ -118,6 +121,7 @@ void RunParts() {
 void ShutdownDemo() {
   if (shutdownDone) return;
   shutdownDone = true;
+  TheHost().SetQuitHandler(nullptr);
   CloseArchive();
   if (StartupComplete) RemoveTimer();
   if (SoundStarted) {

@@ -3,11 +3,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <string>
 
+#include "platform/host.h"
 #include "platform/options.h"
 
 namespace {
@@ -24,6 +26,7 @@ constexpr Entry Entries[] = {
     {"Default audio device (44100 Hz, stereo, 16-bit)", SoundChoice::Device},
     {"No sound", SoundChoice::None},
 };
+constexpr const char* NoDeviceEntry = "Default audio device (none found: runs without sound)";
 constexpr int EntryCount = sizeof Entries / sizeof Entries[0];
 constexpr int MenuLines = EntryCount + 3;  // title, entries, blank, help
 
@@ -70,15 +73,28 @@ Key ReadKey(int fd, int& digit) {
   return Key::None;
 }
 
-std::string MenuText(int selected, bool terminal) {
-  std::string s = "TARVE sound set-up\r\n";
+// The terminal's width, 0 when it cannot be told (a file, a pipe).
+int Columns(int fd) {
+  winsize w{};
+  if (ioctl(fd, TIOCGWINSZ, &w) == 0) return w.ws_col;
+  return 0;
+}
+
+// One screen row each: a line as wide as the terminal would wrap, and the
+// redraw, which goes back up MenuLines rows, would leave a copy behind.
+std::string MenuText(int selected, bool terminal, bool deviceFound, int columns) {
+  auto line = [&](std::string text) {
+    if (columns > 1 && text.size() > static_cast<std::size_t>(columns - 1)) text.resize(static_cast<std::size_t>(columns - 1));
+    if (terminal) text += "\x1b[K";
+    return text + "\r\n";
+  };
+  std::string s = line("TARVE sound set-up");
   for (int i = 0; i < EntryCount; i++) {
-    s += i == selected ? "  > " : "    ";
-    s += std::to_string(i + 1) + ". " + Entries[i].text;
-    if (terminal) s += "\x1b[K";
-    s += "\r\n";
+    const char* text = i == 0 && !deviceFound ? NoDeviceEntry : Entries[i].text;
+    s += line((i == selected ? "  > " : "    ") + std::to_string(i + 1) + ". " + text);
   }
-  s += "\r\nUp/Down or 1-" + std::to_string(EntryCount) + " choose, Enter starts, Esc or q cancels\r\n";
+  s += line("");
+  s += line("Up/Down or 1-" + std::to_string(EntryCount) + " choose, Enter starts, Esc or q cancels");
   return s;
 }
 
@@ -87,8 +103,9 @@ std::string MenuText(int selected, bool terminal) {
 void PreselectSound(SoundSetup setup) { preselection = setup; }
 SoundSetup SoundPreselection() { return preselection; }
 
-SoundChoice RunSoundMenu(int inFd, int outFd) {
+SoundChoice RunSoundMenu(int inFd, int outFd, bool deviceFound) {
   const bool terminal = isatty(outFd) == 1;
+  const int columns = terminal ? Columns(outFd) : 0;
   termios saved{};
   const bool raw = isatty(inFd) == 1 && tcgetattr(inFd, &saved) == 0;
   if (raw) {
@@ -101,7 +118,7 @@ SoundChoice RunSoundMenu(int inFd, int outFd) {
   }
 
   int selected = 0;
-  Write(outFd, MenuText(selected, terminal));
+  Write(outFd, MenuText(selected, terminal, deviceFound, columns));
   SoundChoice result = SoundChoice::Cancel;
   for (;;) {
     int digit = 0;
@@ -116,7 +133,7 @@ SoundChoice RunSoundMenu(int inFd, int outFd) {
     if (key == Key::Down && selected + 1 < EntryCount) selected++;
     if (key == Key::Digit) selected = digit;
     if (selected != before && terminal)
-      Write(outFd, "\x1b[" + std::to_string(MenuLines) + "A\r" + MenuText(selected, terminal));
+      Write(outFd, "\x1b[" + std::to_string(MenuLines) + "A\r" + MenuText(selected, terminal, deviceFound, columns));
   }
 
   // Leave the terminal as it was: the menu erased, the settings back.
@@ -139,10 +156,11 @@ SoundChoice ChooseSoundOutput() {
     case SoundSetup::Ask: break;
   }
   if (isatty(STDIN_FILENO) != 1) return SoundChoice::Device;
+  const bool deviceFound = TheHost().AudioDeviceFound() != 0;
   // Drawn where the user looks, even when standard error goes to a file.
-  if (isatty(STDERR_FILENO) == 1) return RunSoundMenu(STDIN_FILENO, STDERR_FILENO);
+  if (isatty(STDERR_FILENO) == 1) return RunSoundMenu(STDIN_FILENO, STDERR_FILENO, deviceFound);
   const int tty = open("/dev/tty", O_WRONLY | O_CLOEXEC);
-  const SoundChoice choice = RunSoundMenu(STDIN_FILENO, tty >= 0 ? tty : STDERR_FILENO);
+  const SoundChoice choice = RunSoundMenu(STDIN_FILENO, tty >= 0 ? tty : STDERR_FILENO, deviceFound);
   if (tty >= 0) close(tty);
   return choice;
 }

@@ -25,6 +25,10 @@ class FrameCapture {
     return settings_.escapeAtMs >= 0 && nowMicros >= static_cast<uint64_t>(settings_.escapeAtMs) * 1000u;
   }
   uint32_t FramesRecorded() const { return recorded_; }
+  // The shot times no frame has reached yet (at the end: past the run's end).
+  std::vector<uint32_t> ShotsNotTaken() const {
+    return {settings_.shotsMs.begin() + static_cast<std::ptrdiff_t>(nextShot_), settings_.shotsMs.end()};
+  }
 
  private:
   CaptureSettings settings_;

@@ -37,6 +37,7 @@ void HeadlessHost::Present(const uint8_t* pixels, const uint8_t* palette) {
   presented_ = true;
   ++presents_;
   capture_.OnPresent(ClockMicros(), pixels, palette);
+  if (settings_.afterPresent) settings_.afterPresent();
 }
 
 KeyCallback HeadlessHost::SetKeyHandler(KeyCallback handler) {
@@ -58,6 +59,7 @@ bool HeadlessHost::OpenAudio(AudioCallback callback) {
 }
 
 void HeadlessHost::WriteText(const std::string& text) {
+  if (settings_.beforeText) settings_.beforeText();
   if (settings_.captureText) {
     text_ += text;
   } else {

@@ -15,6 +15,10 @@ struct HeadlessSettings {
   RecordingSettings recording;  // the sound and video outputs
   uint32_t seed = 1;          // the "clock" the random generator is seeded with
   bool captureText = false;   // keep WriteText's output in Text() instead of printing it
+  // Called after every Present, and before the closing text is written (a
+  // progress line on the terminal is updated and erased by them).
+  void (*afterPresent)() = nullptr;
+  void (*beforeText)() = nullptr;
 };
 
 class HeadlessHost final : public Host {
@@ -51,6 +55,7 @@ class HeadlessHost final : public Host {
   void StartTicks(TickCallback tick) override { tick_ = tick; }
   void StopTicks() override { tick_ = nullptr; }
   void WriteText(const std::string& text) override;
+  const FrameCapture* Capture() const override { return &capture_; }
 
   // For tests and tools.
   void Advance(uint64_t units);     // moves the clock, running ticks and audio on the way

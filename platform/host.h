@@ -23,6 +23,10 @@ using AudioCallback = void (*)(int16_t* stereo, int frames);
 using TickCallback = void (*)();
 // Receives PC scan codes: make = code (0..127), break = code + 128.
 using KeyCallback = void (*)(uint8_t scanCode);
+// Ends the program from inside a host call (it may throw through the host).
+using QuitCallback = void (*)();
+
+class FrameCapture;
 
 class Host {
  public:
@@ -48,6 +52,12 @@ class Host {
   virtual KeyCallback SetKeyHandler(KeyCallback handler) = 0;
   // Delivers pending window and key events; the blocking calls do it too.
   virtual void PumpEvents() = 0;
+  // The user's request to end the program (Escape, closing the window) in
+  // a host that has a user: the handler is called once, on the main thread,
+  // from inside the next WaitRefresh, Present, SleepMs or PumpEvents after
+  // the request, and may throw out of that call. Keys still reach the key
+  // handler as well. nullptr: no handler. Answers the one before.
+  virtual QuitCallback SetQuitHandler(QuitCallback) { return nullptr; }
 
   // Time: microseconds since the host started (virtual in the headless host).
   virtual uint64_t ClockMicros() = 0;
@@ -65,9 +75,15 @@ class Host {
   virtual void UnlockAudio() = 0;
   virtual void StartTicks(TickCallback tick) = 0;
   virtual void StopTicks() = 0;
+  // Whether the host has an audio device to open: 1 yes, 0 none found, -1
+  // cannot tell before trying.
+  virtual int AudioDeviceFound() { return -1; }
 
   // Text output at the end of the program (standard output).
   virtual void WriteText(const std::string& text) = 0;
+
+  // The shots and recording this host makes, if any.
+  virtual const FrameCapture* Capture() const { return nullptr; }
 };
 
 // The host in use. Without SetHost a headless host with default settings is

@@ -51,6 +51,8 @@ std::string UsageText() {
          "  --digest            the report also gives a digest of each part's frames\n"
          "  --scale N           window of 320N x 240N pixels\n"
          "  --fullscreen        start in full screen (Alt+Enter or F11 toggles)\n"
+         "  --vsync on|off      on: each display refresh shows the latest frame (the\n"
+         "                      default); off: frames shown as made, 70 a second (may tear)\n"
          "  --seed N            seed of the random generator (headless default 1)\n"
          "  --memory BYTES      free memory the demo starts with\n"
          "  --help              this text\n"
@@ -76,7 +78,9 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
         v = value;
         return true;
       }
-      if (i + 1 >= argc) {
+      // The next word is another option, not this one's value: "--part
+      // --headless" has lost its number ("--out=--dir" still names one).
+      if (i + 1 >= argc || std::string_view(argv[i + 1]).starts_with("--")) {
         error = std::string(arg) + " needs a value";
         return false;
       }
@@ -137,6 +141,10 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
         o.sound = SoundPreset::None;
       else
         return bad(v);
+    } else if (arg == "--vsync") {
+      if (!needValue(v)) return false;
+      if (v != "on" && v != "off") return bad(v);
+      o.vsync = v == "on";
     } else if (arg == "--report") {
       if (!needValue(v)) return false;
       if (v.empty()) return bad(v);
@@ -163,6 +171,14 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
   }
   out = std::move(o);
   return true;
+}
+
+std::vector<std::string> OptionWarnings(const Options& o) {
+  std::vector<std::string> w;
+  if (o.digest && o.reportFile.empty()) w.push_back("--digest does nothing without --report FILE");
+  if (o.headless && o.scale > 0) w.push_back("--scale does nothing with --headless (there is no window)");
+  if (o.headless && o.fullscreen) w.push_back("--fullscreen does nothing with --headless (there is no window)");
+  return w;
 }
 
 const Options& CommandLine() { return current; }

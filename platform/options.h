@@ -23,6 +23,7 @@ struct Options {
   bool digest = false;            // the report also digests the frames each part shows
   int scale = 0;                  // 0: fit the desktop
   bool fullscreen = false;
+  bool vsync = true;              // window: each display refresh shows the latest frame
   bool seedGiven = false;
   uint32_t seed = 1;
   bool memoryGiven = false;
@@ -32,6 +33,8 @@ struct Options {
 // False with a message for an unknown or malformed option.
 bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& error);
 std::string UsageText();
+// One line each for options given that will do nothing in this run.
+std::vector<std::string> OptionWarnings(const Options& options);
 
 // The options of this run, for the modules that honour one (the sound set-up
 // reads the sound preset).

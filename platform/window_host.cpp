@@ -7,12 +7,16 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <future>
+#include <mutex>
 #include <thread>
 
+#include "platform/frame_chooser.h"
 #include "platform/png_writer.h"
 #include "platform/report.h"
 #include "platform/window_scaler.h"
@@ -144,6 +148,11 @@ class WindowHost final : public Host {
     return previous;
   }
   void PumpEvents() override;
+  QuitCallback SetQuitHandler(QuitCallback handler) override {
+    QuitCallback previous = quit_;
+    quit_ = handler;
+    return previous;
+  }
   uint64_t ClockMicros() override {
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start_).count());
   }
@@ -162,10 +171,12 @@ class WindowHost final : public Host {
   }
   void StartTicks(TickCallback tick) override;
   void StopTicks() override;
+  int AudioDeviceFound() override;
   void WriteText(const std::string& text) override {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
   }
+  const FrameCapture* Capture() const override { return &capture_; }
 
  private:
   WindowSettings settings_;
@@ -182,6 +193,9 @@ class WindowHost final : public Host {
   bool presented_ = false;
   int64_t lastPresentIndex_ = 0;
   bool closeRequested_ = false;
+  bool quitRequested_ = false;  // Escape, closing the window, --escape-at
+  bool quitDelivered_ = false;
+  QuitCallback quit_ = nullptr;
   KeyCallback keys_ = nullptr;
   uint8_t lastPixels_[64000] = {};
   uint8_t lastPalette_[768] = {};
@@ -191,6 +205,26 @@ class WindowHost final : public Host {
   std::atomic<bool> ticking_{false};
 
   RefreshAccount refreshes_;
+
+  // The presenting thread, with vsync through the renderer: it owns the
+  // renderer's drawing while it runs. sdlMutex_ keeps its drawing apart from
+  // the main thread's event handling and window changes (SDL's renderer
+  // follows window events); the wait for the display's refresh is outside it.
+  bool presenting_ = false;
+  std::thread presenter_;
+  std::mutex sdlMutex_;
+  std::mutex frameMutex_;
+  std::condition_variable frameWake_;
+  bool presenterStop_ = false;
+  uint64_t frameSeq_ = 0;  // frames handed over
+  bool redraw_ = false;    // the window wants drawing again (exposed, resized)
+  uint8_t sharedPixels_[64000] = {};
+  uint8_t sharedPalette_[768] = {};
+  uint8_t presenterPixels_[64000] = {};
+  void StartPresenter();
+  void StopPresenter();
+  void PresenterLoop(SDL_GLContext context, int refreshHz, std::promise<bool> ready);
+  void DeliverQuit();
 
   int64_t RefreshIndexAt(Clock::time_point t) const {
     const int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t - start_).count();
@@ -202,7 +236,7 @@ class WindowHost final : public Host {
   }
   SDL_Window* CreateWindow(int scale);
   void Draw();
-  void DrawWithRenderer(const uint32_t* colours);
+  void DrawWithRenderer(const uint8_t* pixels, const uint32_t* colours, bool present = true);
   void DrawOnSurface(const uint32_t* colours);
   void ToggleFullscreen();
   void SaveScreenshot();
@@ -219,11 +253,17 @@ bool WindowHost::OpenDisplay() {
     std::fprintf(stderr, "tarve: cannot open a window (%s); --headless runs without one\n", SDL_GetError());
     return false;
   }
+  // Never larger than the desktop: without a size, nine tenths of it.
   int scale = settings_.scale;
+  SDL_Rect usable{0, 0, 1280, 960};
+  const bool desktopKnown = SDL_GetDisplayUsableBounds(0, &usable) == 0;
+  const int fits = std::max(1, std::min(usable.w / 320, usable.h / 240));
   if (scale <= 0) {
-    SDL_Rect usable{0, 0, 1280, 960};
-    SDL_GetDisplayUsableBounds(0, &usable);
     scale = std::max(1, std::min(usable.w * 9 / 10 / 320, usable.h * 9 / 10 / 240));
+  } else if (desktopKnown && scale > fits) {
+    std::fprintf(stderr, "tarve: warning: --scale %d is larger than the desktop (%dx%d); using --scale %d\n", scale,
+                 usable.w, usable.h, fits);
+    scale = fits;
   }
   window_ = CreateWindow(scale);
   const WindowOutput output = settings_.output;
@@ -258,8 +298,96 @@ bool WindowHost::OpenDisplay() {
   }
   SDL_SetWindowMinimumSize(window_, 320, 240);
   SDL_ShowCursor(SDL_DISABLE);
+  if (renderer_ && settings_.vsync) StartPresenter();
   Draw();
   return true;
+}
+
+// The renderer's context goes to the presenting thread, which keeps it when
+// the display grants vsync; otherwise it comes back and frames are drawn as
+// they are shown.
+void WindowHost::StartPresenter() {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer_, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return;
+  SDL_GLContext context = SDL_GL_GetCurrentContext();
+  if (!context) return;
+  SDL_DisplayMode mode{};
+  const int hz = SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+  SDL_GL_MakeCurrent(window_, nullptr);
+  std::promise<bool> ready;
+  std::future<bool> started = ready.get_future();
+  presenterStop_ = false;
+  presenter_ = std::thread(&WindowHost::PresenterLoop, this, context, hz, std::move(ready));
+  presenting_ = started.get();
+  if (!presenting_) {
+    presenter_.join();
+    SDL_GL_MakeCurrent(window_, context);
+  }
+}
+
+void WindowHost::StopPresenter() {
+  if (!presenter_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(frameMutex_);
+    presenterStop_ = true;
+  }
+  frameWake_.notify_all();
+  presenter_.join();
+  presenting_ = false;
+}
+
+// At each pick time of the chooser: the newest frame handed over, drawn and
+// presented, the present waiting for the refresh (and glFinish for the swap).
+void WindowHost::PresenterLoop(SDL_GLContext context, int refreshHz, std::promise<bool> ready) {
+  SDL_GL_MakeCurrent(window_, context);
+  SDL_RendererInfo info{};
+  const bool vsync = SDL_RenderSetVSync(renderer_, 1) == 0 && SDL_GetRendererInfo(renderer_, &info) == 0 &&
+                     (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  if (!vsync) {
+    SDL_RenderSetVSync(renderer_, 0);
+    SDL_GL_MakeCurrent(window_, nullptr);
+    ready.set_value(false);
+    return;
+  }
+  ready.set_value(true);
+  using Finish = void (*)();
+  auto finish = reinterpret_cast<Finish>(SDL_GL_GetProcAddress("glFinish"));
+  const int64_t period = 1000000000 / refreshHz;
+  FrameChooser chooser(period);
+  auto nowNs = [this] {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start_).count();
+  };
+  uint8_t* pixels = presenterPixels_;
+  uint8_t palette[768];
+  uint64_t shown = 0;
+  std::unique_lock<std::mutex> lock(frameMutex_);
+  while (!presenterStop_) {
+    const int64_t pick = chooser.NextPick(nowNs());
+    frameWake_.wait_until(lock, start_ + std::chrono::nanoseconds(pick), [this] { return presenterStop_; });
+    if (presenterStop_) break;
+    if (frameSeq_ == shown && !redraw_) continue;
+    std::memcpy(pixels, sharedPixels_, sizeof sharedPixels_);
+    std::memcpy(palette, sharedPalette_, sizeof palette);
+    shown = frameSeq_;
+    redraw_ = false;
+    lock.unlock();
+    uint32_t colours[256];
+    for (int i = 0; i < 256; ++i)
+      colours[i] = 0xFF000000u | uint32_t{Expand6(palette[3 * i])} << 16 | uint32_t{Expand6(palette[3 * i + 1])} << 8 |
+                   Expand6(palette[3 * i + 2]);
+    {
+      std::lock_guard<std::mutex> sdl(sdlMutex_);
+      DrawWithRenderer(pixels, colours, false);
+      SDL_RenderFlush(renderer_);
+    }
+    const int64_t begun = nowNs();
+    SDL_RenderPresent(renderer_);
+    if (finish) finish();
+    chooser.Presented(begun, nowNs());
+    lock.lock();
+  }
+  lock.unlock();
+  SDL_GL_MakeCurrent(window_, nullptr);
 }
 
 SDL_Window* WindowHost::CreateWindow(int scale) {
@@ -269,6 +397,7 @@ SDL_Window* WindowHost::CreateWindow(int scale) {
 }
 
 void WindowHost::CloseDisplay() {
+  StopPresenter();
   if (converted_) SDL_FreeSurface(converted_);
   converted_ = nullptr;
   onSurface_ = false;
@@ -290,6 +419,13 @@ void WindowHost::CloseDisplay() {
 // the renderer.
 void WindowHost::Draw() {
   if (!renderer_ && !onSurface_) return;
+  if (presenting_) {
+    {
+      std::lock_guard<std::mutex> lock(frameMutex_);
+      redraw_ = true;
+    }
+    return;
+  }
   uint32_t colours[256];
   for (int i = 0; i < 256; ++i)
     colours[i] = 0xFF000000u | uint32_t{Expand6(lastPalette_[3 * i])} << 16 |
@@ -297,7 +433,7 @@ void WindowHost::Draw() {
   if (onSurface_)
     DrawOnSurface(colours);
   else
-    DrawWithRenderer(colours);
+    DrawWithRenderer(lastPixels_, colours);
 }
 
 void WindowHost::DrawOnSurface(const uint32_t* colours) {
@@ -324,13 +460,13 @@ void WindowHost::DrawOnSurface(const uint32_t* colours) {
 
 // The palette applied into the 320x200 texture, that enlarged by the whole
 // factor without smoothing, and the result scaled smoothly into the picture.
-void WindowHost::DrawWithRenderer(const uint32_t* colours) {
+void WindowHost::DrawWithRenderer(const uint8_t* pixels, const uint32_t* colours, bool present) {
   void* texels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(frame_, nullptr, &texels, &pitch) == 0) {
     for (int y = 0; y < 200; ++y) {
       uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(texels) + y * pitch);
-      const uint8_t* src = lastPixels_ + y * 320;
+      const uint8_t* src = pixels + y * 320;
       for (int x = 0; x < 320; ++x) row[x] = colours[src[x]];
     }
     SDL_UnlockTexture(frame_);
@@ -355,19 +491,28 @@ void WindowHost::DrawWithRenderer(const uint32_t* colours) {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, shown, nullptr, &dest);
-  SDL_RenderPresent(renderer_);
+  if (present) SDL_RenderPresent(renderer_);
 }
 
 void WindowHost::Present(const uint8_t* pixels, const uint8_t* palette) {
   std::memcpy(lastPixels_, pixels, sizeof lastPixels_);
   std::memcpy(lastPalette_, palette, sizeof lastPalette_);
-  Draw();
+  if (presenting_) {
+    {
+      std::lock_guard<std::mutex> lock(frameMutex_);
+      std::memcpy(sharedPixels_, pixels, sizeof sharedPixels_);
+      std::memcpy(sharedPalette_, palette, sizeof sharedPalette_);
+      ++frameSeq_;
+    }
+  } else {
+    Draw();
+  }
   presented_ = true;
   lastPresentIndex_ = RefreshIndex();
   capture_.OnPresent(ClockMicros(), pixels, palette);
-  PumpEvents();
   const RefreshAccount::Presented p = refreshes_.PresentEnds(RefreshIndex());
   ReportPresentTiming(p.refreshes, p.missed);
+  PumpEvents();
 }
 
 void WindowHost::WaitRefresh() {
@@ -392,7 +537,10 @@ void WindowHost::SleepMs(uint32_t ms) {
 void WindowHost::ToggleFullscreen() {
   if (!window_) return;
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  {
+    std::lock_guard<std::mutex> sdl(sdlMutex_);
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
   Draw();
 }
 
@@ -415,13 +563,17 @@ void WindowHost::SaveScreenshot() {
 void WindowHost::PumpEvents() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> sdl(sdlMutex_);
+        if (!SDL_PollEvent(&e)) break;
+      }
       switch (e.type) {
         case SDL_QUIT:
-          closeRequested_ = true;
+          closeRequested_ = quitRequested_ = true;
           break;
         case SDL_WINDOWEVENT:
-          if (e.window.event == SDL_WINDOWEVENT_CLOSE) closeRequested_ = true;
+          if (e.window.event == SDL_WINDOWEVENT_CLOSE) closeRequested_ = quitRequested_ = true;
           if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Draw();
           break;
         case SDL_KEYDOWN:
@@ -439,6 +591,7 @@ void WindowHost::PumpEvents() {
             break;
           }
           if (e.key.repeat) break;
+          if (sc == SDL_SCANCODE_ESCAPE && down) quitRequested_ = true;
           const uint8_t code = PcScanCode(sc);
           if (code && keys_) keys_(static_cast<uint8_t>(down ? code : code + 128));
           break;
@@ -448,7 +601,17 @@ void WindowHost::PumpEvents() {
       }
     }
   }
-  if (keys_ && (closeRequested_ || capture_.EscapeDue(ClockMicros()))) keys_(1);
+  const bool escapeDue = capture_.EscapeDue(ClockMicros());
+  if (escapeDue) quitRequested_ = true;
+  if (keys_ && (closeRequested_ || escapeDue)) keys_(1);
+  DeliverQuit();
+}
+
+// Once, after the events: the handler may end the program from here.
+void WindowHost::DeliverQuit() {
+  if (!quitRequested_ || quitDelivered_ || !quit_) return;
+  quitDelivered_ = true;
+  quit_();
 }
 
 void WindowHost::AudioTrampoline(void* user, Uint8* stream, int len) {
@@ -479,6 +642,24 @@ class QuietStderr {
  private:
   int saved_;
 };
+
+// Opening the default device and closing it again: SDL's own list of
+// devices is empty for some sound servers that play all the same.
+int WindowHost::AudioDeviceFound() {
+  if (audioDevice_) return 1;
+  QuietStderr quiet;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
+  SDL_AudioSpec want{};
+  want.freq = AudioRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = 1024;
+  want.callback = [](void*, Uint8* stream, int len) { std::memset(stream, 0, static_cast<std::size_t>(len)); };
+  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  if (device) SDL_CloseAudioDevice(device);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  return device ? 1 : 0;
+}
 
 bool WindowHost::OpenAudio(AudioCallback callback) {
   if (audioDevice_ || !callback) return false;

@@ -3,7 +3,9 @@
 // headless recordings, and the window host under a virtual X display.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -47,6 +49,33 @@ Result RunTarve(const std::string& command, const std::string& cwd = ".") {
   r.out = ReadAll(out);
   r.err = ReadAll(err);
   return r;
+}
+
+// Runs a command line with standard error on a terminal of its own (a
+// pseudo-terminal) and standard output into a file: answers what the
+// terminal received.
+std::string RunOnTerminal(const std::string& command) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return "(no terminal)";
+  const std::string slaveName = ptsname(master);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    const int slave = open(slaveName.c_str(), O_RDWR);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+    dup2(slave, STDERR_FILENO);
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string shown;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(master, buf, sizeof buf)) > 0) shown.append(buf, static_cast<std::size_t>(n));
+  waitpid(pid, nullptr, 0);
+  close(master);
+  return shown;
 }
 
 bool HasStartupData(const std::string& dir) {
@@ -95,13 +124,19 @@ TEST(Cli, ClosingTextAndStatusForEachKindOfCommandLine) {
     int status;
     std::string out;      // exact standard output, or
     std::string outHas;   // a part of it
-    std::string errHas;
+    std::string err;      // exact standard error, or
+    std::string errHas;   // a part of it
   } cases[] = {
-      {"--headless --data " + empty.path(), 1, "Error in file TARVE.DAT\n", "", ""},
-      {"--headless --data " + withoutSprites.path(), 1, "Error in file TARVE.SPR\n", "", ""},
-      {"--headless --frobnicate", 2, "", "", "usage: tarve"},
-      {"--headless --part 14", 2, "", "", "usage: tarve"},
-      {"--help", 0, "", "usage: tarve", ""},
+      // The closing text alone on standard output; where the program looked
+      // and how the data is made on standard error.
+      {"--headless --data " + empty.path(), 1, "Error in file TARVE.DAT\n", "", "",
+       "no TARVE.DAT in " + empty.path() + "; the build makes it (./run, or cmake --build build)"},
+      {"--headless --data " + withoutSprites.path(), 1, "Error in file TARVE.SPR\n", "", "", ""},
+      // A bad command line: one line with the reason, usage kept for --help.
+      {"--headless --frobnicate", 2, "", "", "tarve: unknown option '--frobnicate' (try --help)\n", ""},
+      {"--headless --part 14", 2, "", "", "tarve: bad value for --part: '14' (try --help)\n", ""},
+      {"--part --headless", 2, "", "", "tarve: --part needs a value (try --help)\n", ""},
+      {"--help", 0, "", "usage: tarve", "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -111,8 +146,62 @@ TEST(Cli, ClosingTextAndStatusForEachKindOfCommandLine) {
       EXPECT_EQ(r.out, c.out);
     else
       EXPECT_NE(r.out.find(c.outHas), std::string::npos) << r.out;
-    EXPECT_NE(r.err.find(c.errHas), std::string::npos) << r.err;
+    if (c.errHas.empty())
+      EXPECT_EQ(r.err, c.err);
+    else
+      EXPECT_NE(r.err.find(c.errHas), std::string::npos) << r.err;
   }
+}
+
+// Options that would do nothing say so on standard error, and the run goes on.
+TEST(Cli, WarnsOfOptionsThatDoNothing) {
+  RunnableData data;
+  TempDir out;
+  const Result r = RunTarve(Tarve + " --headless --part 13 --digest --scale 2 --shots 1000,900000 --out " + out.path() +
+                            " --data " + data.path());
+  EXPECT_NE(r.status, 2) << r.err;
+  for (const char* warning : {"tarve: warning: --digest does nothing without --report",
+                              "tarve: warning: --scale does nothing with --headless",
+                              "tarve: warning: no shot-900000.png: the run ended at "})
+    EXPECT_NE(r.err.find(warning), std::string::npos) << warning << "\n" << r.err;
+  if (data.generated()) {
+    EXPECT_EQ(r.out, std::string(CreditLine) + "\n");
+    EXPECT_TRUE(fs::exists(out.path() + "/shot-1000.png"));
+    EXPECT_EQ(r.err.find("shot-1000.png"), std::string::npos) << r.err;
+  }
+}
+
+// A headless run shows its progress on a terminal, on one line written over
+// in place and erased at the end; into a file it writes nothing of it.
+TEST(Cli, ProgressLineOnlyOnATerminal) {
+  RunnableData data;
+  if (!data.generated()) GTEST_SKIP() << "needs the generated data";
+  const std::string command = Tarve + " --headless --part 12 --data " + data.path();
+  const std::string shown = RunOnTerminal(command);
+  EXPECT_NE(shown.find("\rpart 12 of 13, show 0.0 s, 0% done"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\rpart 13 of 13, show "), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" left\x1b[K"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find('\n'), std::string::npos) << "one line, written over";
+  ASSERT_GE(shown.size(), 4u);
+  EXPECT_EQ(shown.substr(shown.size() - 4), "\r\x1b[K");
+  const Result piped = RunTarve(command);
+  EXPECT_EQ(piped.err, "");
+  EXPECT_EQ(piped.out, std::string(CreditLine) + "\n");
+}
+
+// ./run builds in the project's folder and runs the demo in the caller's:
+// relative paths on its command line are the caller's.
+TEST(Cli, RunStartsTheDemoInTheCallersFolder) {
+  RunnableData data;
+  if (!data.generated()) GTEST_SKIP() << "needs the generated data";
+  TempDir elsewhere;
+  const Result r = RunTarve(std::string("TARVE_BUILD=") + TARVE_BINARY_DIR + " " + TARVE_SOURCE_DIR +
+                                "/run --headless --part 13 --shots 500 --out shots",
+                            elsewhere.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, std::string(CreditLine) + "\n");
+  EXPECT_TRUE(fs::exists(elsewhere.path() + "/shots/shot-500.png"));
+  EXPECT_FALSE(fs::exists(std::string(TARVE_SOURCE_DIR) + "/shots/shot-500.png"));
 }
 
 TEST(Cli, DataIsLookedForInTheCurrentFolderThenBesideTheProgram) {
@@ -192,16 +281,32 @@ TEST(Cli, WindowHostShowsFramesUnderAVirtualDisplay) {
   EXPECT_NE(none.err.find("--headless"), std::string::npos) << none.err;
 
   if (RunTarve("command -v xvfb-run").status != 0) GTEST_SKIP() << "xvfb-run is not installed (./test installs it)";
+  // A window larger than the 1024 x 768 desktop is not opened: a 960 x 720
+  // one is, with a warning.
+  const std::string report = out.path() + "/r.json";
   const Result r = RunTarve("env -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1024x768x24' " +
-                            Tarve + " --sound none --scale 2 --data " + data.path() +
-                            " --escape-at 1500 --shots 300,1000 --out " + out.path());
+                            Tarve + " --sound none --scale 5 --data " + data.path() +
+                            " --escape-at 1500 --shots 300,1000 --out " + out.path() + " --report " + report);
   // The window opened: the start-up went past the graphics.
   EXPECT_NE(r.out, "Need a VGA\n") << r.err;
   EXPECT_NE(r.status, 2) << r.err;
+  EXPECT_NE(r.err.find("tarve: warning: --scale 5 is larger than the desktop (1024x768); using --scale 3"),
+            std::string::npos)
+      << r.err;
   if (data.generated()) {
     EXPECT_EQ(r.out, std::string(CreditLine) + "\n") << r.err;
+    EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(fs::exists(out.path() + "/shot-300.png"));
     EXPECT_TRUE(fs::exists(out.path() + "/shot-1000.png"));
+    // Escape at 1.5 s, in the first part, whose own tests of the key come
+    // only in some of its loops: the window ends the show within a refresh
+    // or two of it all the same (a loaded machine is given a little more).
+    const std::string json = ReadAll(report);
+    const std::size_t at = json.find("\"virtual_ms\": ");
+    ASSERT_NE(at, std::string::npos) << json;
+    const long endMs = std::stol(json.substr(at + 14));
+    EXPECT_GE(endMs, 1500);
+    EXPECT_LT(endMs, 1500 + 150) << json;
   } else {
     EXPECT_EQ(r.out.rfind("Error in file ", 0), 0u) << r.out;  // the first part found no data of its own
   }

@@ -14,6 +14,7 @@
 #include "platform/headless_host.h"
 #include "platform/options.h"
 #include "platform/png_writer.h"
+#include "platform/progress_line.h"
 #include "platform/report.h"
 #include "platform/window_host.h"
 #include "support/archive_fixture.h"
@@ -154,31 +155,35 @@ TEST(FrameCaptureTest, ShotsTakeTheFirstFrameAtOrAfterTheirTimeAndRecordTakesEve
 TEST(CommandLine, OptionsParseOrAreRefused) {
   struct Case {
     std::vector<const char*> args;
-    bool ok;
+    const char* error;  // nullptr: accepted; else a part of the one-line reason
   } cases[] = {
-      {{}, true},
-      {{"--headless", "--data", "d", "--part", "13"}, true},
-      {{"--part=1"}, true},
-      {{"--shots", "0,1500,20000", "--out", "o"}, true},
-      {{"--record", "r", "--escape-at", "250", "--report", "x.json"}, true},
-      {{"--sound", "none", "--seed", "4294967295", "--memory", "2048000"}, true},
-      {{"--scale", "3", "--fullscreen"}, true},
-      {{"--report", "x.json", "--digest"}, true},
-      {{"--help"}, true},
-      {{"--digest=1"}, false},
-      {{"--part", "0"}, false},
-      {{"--part", "14"}, false},
-      {{"--part", "2x"}, false},
-      {{"--part"}, false},
-      {{"--shots", "10,,20"}, false},
-      {{"--shots", "-5"}, false},
-      {{"--sound", "loud"}, false},
-      {{"--seed", "4294967296"}, false},
-      {{"--escape-at", ""}, false},
-      {{"--data", ""}, false},
-      {{"--headless=yes"}, false},
-      {{"--frobnicate"}, false},
-      {{"stray"}, false},
+      {{}, nullptr},
+      {{"--headless", "--data", "d", "--part", "13"}, nullptr},
+      {{"--part=1"}, nullptr},
+      {{"--shots", "0,1500,20000", "--out", "o"}, nullptr},
+      {{"--out=--odd-folder"}, nullptr},
+      {{"--record", "r", "--escape-at", "250", "--report", "x.json"}, nullptr},
+      {{"--sound", "none", "--seed", "4294967295", "--memory", "2048000"}, nullptr},
+      {{"--scale", "3", "--fullscreen", "--vsync", "off"}, nullptr},
+      {{"--report", "x.json", "--digest"}, nullptr},
+      {{"--help"}, nullptr},
+      {{"--digest=1"}, "--digest takes no value"},
+      {{"--part", "0"}, "bad value for --part: '0'"},
+      {{"--part", "14"}, "bad value for --part"},
+      {{"--part", "2x"}, "bad value for --part"},
+      {{"--part"}, "--part needs a value"},
+      {{"--part", "--headless"}, "--part needs a value"},
+      {{"--out", "--headless"}, "--out needs a value"},
+      {{"--vsync", "maybe"}, "bad value for --vsync"},
+      {{"--shots", "10,,20"}, "bad value for --shots"},
+      {{"--shots", "-5"}, "bad value for --shots"},
+      {{"--sound", "loud"}, "bad value for --sound"},
+      {{"--seed", "4294967296"}, "bad value for --seed"},
+      {{"--escape-at", ""}, "bad value for --escape-at"},
+      {{"--data", ""}, "bad value for --data"},
+      {{"--headless=yes"}, "takes no value"},
+      {{"--frobnicate"}, "unknown option '--frobnicate'"},
+      {{"stray"}, "unknown option 'stray'"},
   };
   for (const Case& c : cases) {
     std::vector<const char*> argv = {"tarve"};
@@ -188,8 +193,13 @@ TEST(CommandLine, OptionsParseOrAreRefused) {
     SCOPED_TRACE(joined);
     Options o;
     std::string error;
-    EXPECT_EQ(ParseOptions(static_cast<int>(argv.size()), argv.data(), o, error), c.ok);
-    EXPECT_EQ(error.empty(), c.ok) << error;
+    EXPECT_EQ(ParseOptions(static_cast<int>(argv.size()), argv.data(), o, error), c.error == nullptr);
+    if (c.error) {
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+      EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    } else {
+      EXPECT_EQ(error, "");
+    }
   }
   Options o;
   std::string error;
@@ -206,6 +216,51 @@ TEST(CommandLine, OptionsParseOrAreRefused) {
   EXPECT_EQ(o.seed, 9u);
   EXPECT_TRUE(o.memoryGiven);
   EXPECT_EQ(o.memory, 123u);
+}
+
+// Options that this run would ignore are named, one line each; the same
+// options where they do something give no warning.
+TEST(CommandLine, OptionsThatDoNothingAreNamed) {
+  struct Case {
+    std::vector<const char*> args;
+    std::vector<std::string> warned;  // a part of each warning, in order
+  } cases[] = {
+      {{"--digest"}, {"--digest does nothing without --report"}},
+      {{"--digest", "--report", "r.json"}, {}},
+      {{"--headless", "--scale", "2"}, {"--scale does nothing with --headless"}},
+      {{"--headless", "--fullscreen", "--digest"},
+       {"--digest does nothing", "--fullscreen does nothing with --headless"}},
+      {{"--scale", "2", "--fullscreen"}, {}},
+      {{"--headless", "--report", "r.json"}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = {"tarve"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    Options o;
+    std::string error;
+    ASSERT_TRUE(ParseOptions(static_cast<int>(argv.size()), argv.data(), o, error)) << error;
+    const std::vector<std::string> got = OptionWarnings(o);
+    ASSERT_EQ(got.size(), c.warned.size()) << testing::PrintToString(got);
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NE(got[i].find(c.warned[i]), std::string::npos) << got[i];
+  }
+}
+
+// The progress line: the rest estimated at the pace so far, and never wider
+// than the terminal (a wrapped line would not be written over).
+TEST(ProgressLine, EstimatesTheRestAndFitsTheTerminal) {
+  struct Case {
+    Progress p;
+    double wall;
+    int columns;
+    const char* text;
+  } cases[] = {
+      {{1, 0, 0.0}, 0.0, 80, "part 1 of 13, show 0.0 s, 0% done, estimating the time left"},
+      {{6, 52300, 0.25}, 30.0, 80, "part 6 of 13, show 52.3 s, 25% done, about 1 min 30 s left"},
+      {{13, 159700, 0.999}, 120.0, 80, "part 13 of 13, show 159.7 s, 99% done, about 0 s left"},
+      {{9, 90000, 0.5}, 20.0, 80, "part 9 of 13, show 90.0 s, 50% done, about 20 s left"},
+      {{9, 90000, 0.5}, 20.0, 21, "part 9 of 13, show 9"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ProgressText(c.p, c.wall, c.columns), c.text);
 }
 
 TEST(RunReportJson, HoldsEveryKeyWithEscapedText) {

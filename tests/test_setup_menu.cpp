@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -123,6 +125,57 @@ TEST(SetupMenu, TerminalIsLeftAsItWas) {
   EXPECT_EQ(up, lines);
   close(slave);
   close(master);
+}
+
+// On a narrow terminal each menu line is cut to fit one row, so that the
+// redraw after a key, which goes back up one row a line, overwrites the menu
+// instead of leaving a copy behind; without a device the first entry says so.
+TEST(SetupMenu, FitsANarrowTerminalAndSaysWhenNoDeviceIsFound) {
+  for (const int columns : {30, 45, 54, 80}) {
+    for (const bool device : {true, false}) {
+      SCOPED_TRACE(testing::Message() << columns << " columns, device " << device);
+      const int master = posix_openpt(O_RDWR | O_NOCTTY);
+      ASSERT_GE(master, 0);
+      ASSERT_EQ(grantpt(master), 0);
+      ASSERT_EQ(unlockpt(master), 0);
+      const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+      ASSERT_GE(slave, 0);
+      winsize size{};
+      size.ws_col = static_cast<unsigned short>(columns);
+      size.ws_row = 24;
+      ASSERT_EQ(ioctl(slave, TIOCSWINSZ, &size), 0);
+      termios quiet{};
+      ASSERT_EQ(tcgetattr(slave, &quiet), 0);
+      quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+      ASSERT_EQ(tcsetattr(slave, TCSANOW, &quiet), 0);
+      ASSERT_EQ(write(master, "\x1b[B\x1b[A\r", 7), 7);
+      EXPECT_EQ(RunSoundMenu(slave, slave, device), SoundChoice::Device);
+      fcntl(master, F_SETFL, O_NONBLOCK);
+      const std::string shown = ReadAll(master);
+      // Each row's visible text, escape sequences left out.
+      std::string visible;
+      std::size_t widest = 0;
+      for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i] == '\x1b') {
+          ++i;
+          while (i + 1 < shown.size() && !(shown[i + 1] >= 0x40 && shown[i + 1] <= 0x7E)) ++i;
+          ++i;
+        } else if (shown[i] == '\r' || shown[i] == '\n') {
+          widest = std::max(widest, visible.size());
+          visible.clear();
+        } else {
+          visible += shown[i];
+        }
+      }
+      EXPECT_LT(widest, static_cast<std::size_t>(columns));
+      if (columns >= 80) {
+        EXPECT_NE(shown.find("No sound"), std::string::npos);
+        EXPECT_EQ(shown.find("none found") != std::string::npos, !device) << shown;
+      }
+      close(slave);
+      close(master);
+    }
+  }
 }
 
 TEST(SetupMenu, ChoicesMadeWithoutAsking) {

@@ -76,6 +76,54 @@ TEST(Tarvedat, BadInputFailsCleanly) {
   EXPECT_FALSE(fs::exists(d / "a.dat.tmp"));
 }
 
+struct Output {
+  int status = -1;
+  std::string out, err;
+};
+Output RunToolCapturing(const std::string& args, const fs::path& dir) {
+  const std::string cmd = Tool + " " + args + " >" + (dir / "o.txt").string() + " 2>" + (dir / "e.txt").string();
+  const int rc = std::system(cmd.c_str());
+  Output r;
+  r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  const std::vector<uint8_t> out = Read(dir / "o.txt"), err = Read(dir / "e.txt");
+  r.out.assign(out.begin(), out.end());
+  r.err.assign(err.begin(), err.end());
+  return r;
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// What list says of a file that is not there and of an archive whose last
+// entry the file ends inside (a copy cut short).
+TEST(Tarvedat, ListSaysWhatIsWrongOnce) {
+  TempDir dir;
+  const fs::path d = dir.path();
+  const std::string missing = (d / "nothing.dat").string();
+  Output r = RunToolCapturing("list " + missing, d);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(Count(r.err, missing), 1u) << r.err;
+
+  std::vector<uint8_t> body(1000);
+  for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<uint8_t>(i * 13);
+  std::vector<uint8_t> image = BuildArchive({{"FIRST.BIN", Bytes("whole")}, {"LAST.BIN", body}});
+  Write(d / "whole.dat", image);
+  r = RunToolCapturing("list " + (d / "whole.dat").string(), d);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find("cut short"), std::string::npos) << r.out;
+  image.resize(image.size() - 400);
+  Write(d / "cut.dat", image);
+  r = RunToolCapturing("list " + (d / "cut.dat").string(), d);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("LAST.BIN"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("cut short: 600 of 1000 bytes"), std::string::npos) << r.out;
+  EXPECT_EQ(Count(r.out, "cut short"), 1u) << "the first entry is whole\n" << r.out;
+  EXPECT_NE(r.err.find("1 entry is cut short"), std::string::npos) << r.err;
+}
+
 TEST(Tarvedat, ExtractNeverWritesOutsideTheFolder) {
   TempDir dir;
   const fs::path d = dir.path();

@@ -12,9 +12,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <tuple>
 #include <sstream>
 #include <vector>
 
+#include "platform/frame_chooser.h"
 #include "platform/png_writer.h"
 #include "platform/window_host.h"
 #include "platform/window_scaler.h"
@@ -191,6 +194,182 @@ TEST(WindowHost, ShowsTheFrameAndTakesKeys) {
   EXPECT_EQ(host->SetKeyHandler(nullptr), RecordKey);
   host.reset();
   unsetenv("DISPLAY");
+}
+
+int quits = 0;
+struct Ended {};
+void EndRun() {
+  ++quits;
+  throw Ended{};
+}
+
+// Escape (tapped or held) and closing the window end the program from
+// inside the next host call, once, wherever the demo is; the key still
+// reaches the demo's key handler. Other keys do not.
+TEST(WindowHost, EscapeAndClosingAreQuitRequests) {
+  if (system("command -v Xvfb > /dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed (./test installs it)";
+  VirtualDisplay display(640, 480);
+  ASSERT_TRUE(display.ok());
+  setenv("DISPLAY", display.name().c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
+  enum class Call { WaitRefresh, Present, SleepMs };
+  const struct Case {
+    const char* what;
+    std::vector<std::pair<SDL_Scancode, bool>> keys;
+    bool close;
+    Call call;
+    bool quit;
+  } cases[] = {
+      {"Escape held, then a wait for the refresh", {{SDL_SCANCODE_ESCAPE, true}}, false, Call::WaitRefresh, true},
+      {"Escape tapped, then a frame shown", {{SDL_SCANCODE_ESCAPE, true}, {SDL_SCANCODE_ESCAPE, false}}, false,
+       Call::Present, true},
+      {"Escape tapped, then a millisecond wait", {{SDL_SCANCODE_ESCAPE, true}, {SDL_SCANCODE_ESCAPE, false}}, false,
+       Call::SleepMs, true},
+      {"the window closed", {}, true, Call::WaitRefresh, true},
+      {"another key", {{SDL_SCANCODE_A, true}, {SDL_SCANCODE_A, false}}, false, Call::WaitRefresh, false},
+  };
+  std::vector<uint8_t> pixels(64000, 1), palette(768, 20);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<Host> host = MakeWindowHost(WindowSettings{});
+    ASSERT_TRUE(OpenAgainAndAgain(*host));
+    keys.clear();
+    quits = 0;
+    host->SetKeyHandler(RecordKey);
+    EXPECT_EQ(host->SetQuitHandler(EndRun), nullptr);
+    for (const auto& [key, down] : c.keys) PushKey(key, down);
+    if (c.close) {
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      SDL_PushEvent(&quit);
+    }
+    auto call = [&] {
+      switch (c.call) {
+        case Call::WaitRefresh: host->WaitRefresh(); break;
+        case Call::Present: host->Present(pixels.data(), palette.data()); break;
+        case Call::SleepMs: host->SleepMs(30); break;
+      }
+    };
+    bool ended = false;
+    try {
+      call();
+    } catch (const Ended&) {
+      ended = true;
+    }
+    EXPECT_EQ(ended, c.quit);
+    // Once: the shutdown that follows may wait and show frames.
+    EXPECT_NO_THROW(call());
+    EXPECT_NO_THROW(host->PumpEvents());
+    EXPECT_EQ(quits, c.quit ? 1 : 0);
+    if (!c.keys.empty()) {
+      ASSERT_FALSE(keys.empty());
+      EXPECT_EQ(keys[0], c.keys[0].first == SDL_SCANCODE_ESCAPE ? 1 : 30);
+    }
+    EXPECT_EQ(host->SetQuitHandler(nullptr), EndRun);
+    host.reset();
+  }
+  unsetenv("DISPLAY");
+}
+
+// A --scale larger than the desktop opens the largest window that fits.
+TEST(WindowHost, NeverOpensLargerThanTheDesktop) {
+  if (system("command -v Xvfb > /dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed (./test installs it)";
+  VirtualDisplay display(800, 700);
+  ASSERT_TRUE(display.ok());
+  setenv("DISPLAY", display.name().c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
+  for (const auto& [scale, w, h] : {std::tuple{8, 640, 480}, std::tuple{2, 640, 480}, std::tuple{1, 320, 240}}) {
+    WindowSettings s;
+    s.scale = scale;
+    std::unique_ptr<Host> host = MakeWindowHost(s);
+    ASSERT_TRUE(OpenAgainAndAgain(*host));
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; id < 16 && !window; ++id) window = SDL_GetWindowFromID(id);
+    ASSERT_NE(window, nullptr);
+    int gotW = 0, gotH = 0;
+    SDL_GetWindowSize(window, &gotW, &gotH);
+    EXPECT_EQ(gotW, w) << "scale " << scale;
+    EXPECT_EQ(gotH, h) << "scale " << scale;
+    host.reset();
+  }
+  unsetenv("DISPLAY");
+}
+
+// The presenting thread's choice of frame against a made-up display: its
+// refreshes come every `period` from `phase`; a present with vsync returns
+// at the first refresh after its drawing is done, one without returns at
+// once (its frame is latched at that refresh all the same). The demo makes
+// frame n at n/70 s plus half a millisecond.
+struct DisplayRun {
+  std::map<int64_t, int64_t> shown;  // refresh index -> the last frame presented for it
+  int presents = 0;
+};
+DisplayRun RunDisplay(double hz, int64_t phase, bool blocks, double seconds) {
+  const int64_t period = static_cast<int64_t>(1e9 / hz);
+  constexpr int64_t DemoPeriod = 1000000000 / 70, Made = 500000, Draw = 1000000;
+  auto newest = [&](int64_t t) { return t < Made ? -1 : (t - Made) / DemoPeriod; };
+  auto refreshAtOrAfter = [&](int64_t t) {
+    const int64_t k = t <= phase ? -((phase - t) / period) : (t - phase + period - 1) / period;
+    return k;
+  };
+  FrameChooser chooser(period);
+  DisplayRun run;
+  int64_t now = 0;
+  while (now < static_cast<int64_t>(seconds * 1e9)) {
+    const int64_t pick = chooser.NextPick(now);
+    EXPECT_GT(pick, now);
+    now = pick;
+    const int64_t frame = newest(now);
+    const int64_t drawn = now + Draw;
+    const int64_t refresh = refreshAtOrAfter(drawn);
+    const int64_t end = blocks ? phase + refresh * period : drawn;
+    chooser.Presented(drawn, end);
+    run.shown[refresh] = frame;
+    ++run.presents;
+    now = end;
+  }
+  return run;
+}
+
+TEST(FrameChooser, EachDisplayRefreshShowsTheNewestFrame) {
+  constexpr int64_t DemoPeriod = 1000000000 / 70, Made = 500000;
+  const struct Case {
+    double hz;
+    int64_t phase;
+    int most;  // the most demo frames from one refresh to the next
+  } cases[] = {{60, 5300000, 2}, {59.94, 12000000, 2}, {75, 1000, 1}, {144, 3000000, 1}, {240, 2000000, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.hz << " Hz");
+    const DisplayRun run = RunDisplay(c.hz, c.phase, true, 2.0);
+    const int64_t period = static_cast<int64_t>(1e9 / c.hz);
+    const int64_t lead = FrameChooser(period).Lead();
+    const int64_t first = run.shown.begin()->first + 2, last = run.shown.rbegin()->first;
+    std::map<int64_t, int> repeats;
+    int64_t before = -1;
+    for (int64_t r = first; r <= last; ++r) {
+      ASSERT_TRUE(run.shown.count(r)) << "refresh " << r << " was given no frame";
+      const int64_t frame = run.shown.at(r);
+      // The newest frame made by the time it had to be taken for this refresh.
+      const int64_t at = c.phase + r * period - lead;
+      EXPECT_EQ(frame, (at - Made) / DemoPeriod) << "refresh " << r;
+      EXPECT_GE(frame, before);
+      if (before >= 0) {
+        EXPECT_LE(frame - before, c.most) << "refresh " << r;
+      }
+      before = frame;
+      ++repeats[frame];
+    }
+    // Each frame stays up for as many refreshes as its share of time gives.
+    const double share = c.hz / 70;
+    for (auto it = std::next(repeats.begin()); it != std::prev(repeats.end()); ++it)
+      EXPECT_LE(std::abs(it->second - share), 1.0) << "frame " << it->first << " shown " << it->second << " times";
+  }
+  // A present that never waits: still one a refresh, never more.
+  for (double hz : {60.0, 144.0}) {
+    const DisplayRun run = RunDisplay(hz, 7000000, false, 2.0);
+    EXPECT_NEAR(run.presents, 2 * hz, 2) << hz << " Hz";
+    EXPECT_EQ(static_cast<int>(run.shown.size()), run.presents) << hz << " Hz: one present for each refresh";
+  }
 }
 
 // The missed-refresh arithmetic on made-up refresh indices. A script is a

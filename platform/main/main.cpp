@@ -1,31 +1,89 @@
 // tarve: the demo. Chooses the host from the command line, finds the data and
 // runs the demo; the exit status is the demo's own (2 for a bad command line).
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "control/demo.h"
+#include "control/timer.h"
 #include "data/memory.h"
 #include "platform/headless_host.h"
 #include "platform/host.h"
+#include "platform/frame_capture.h"
 #include "platform/options.h"
+#include "platform/progress_line.h"
 #include "platform/report.h"
 #include "platform/window_host.h"
 
 namespace {
 
+namespace fs = std::filesystem;
+
 // --data, else the current folder when it holds the archive, else the
-// program's own folder when that does, else the current folder.
-std::string FindDataDirectory(const Options& o) {
-  namespace fs = std::filesystem;
-  if (!o.dataDir.empty()) return o.dataDir;
+// program's own folder when that does, else the current folder. `searched`
+// gets the folders looked in.
+std::string FindDataDirectory(const Options& o, std::vector<std::string>& searched) {
+  if (!o.dataDir.empty()) {
+    searched = {o.dataDir};
+    return o.dataDir;
+  }
   std::error_code ec;
+  searched = {fs::current_path(ec).string()};
   if (fs::exists("TARVE.DAT", ec)) return ".";
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec && fs::exists(exe.parent_path() / "TARVE.DAT", ec)) return exe.parent_path().string();
+  if (!ec) {
+    if (exe.parent_path() != fs::current_path(ec)) searched.push_back(exe.parent_path().string());
+    if (fs::exists(exe.parent_path() / "TARVE.DAT", ec)) return exe.parent_path().string();
+  }
   return ".";
 }
+
+// Beside "Error in file TARVE.DAT" (or TARVE.MOD) on standard output: where
+// the program looked, and how the data is made.
+void ExplainMissingData(const std::vector<std::string>& searched) {
+  for (const char* file : {"TARVE.DAT", "TARVE.MOD"}) {
+    if (ExitMessage != std::string("Error in file ") + file) continue;
+    std::string where;
+    bool present = false;
+    for (const std::string& dir : searched) {
+      where += (where.empty() ? "" : " and ") + dir;
+      std::error_code ec;
+      present = present || fs::exists(fs::path(dir) / file, ec);
+    }
+    std::fprintf(stderr,
+                 present ? "tarve: %s in %s is not readable or not the demo's data; the build makes it again "
+                           "(./run, or cmake --build build), then --data build\n"
+                         : "tarve: no %s in %s; the build makes it (./run, or cmake --build build), then "
+                           "--data build names its folder\n",
+                 file, where.c_str());
+  }
+}
+
+// The progress line of a headless run on a terminal.
+ProgressLine* progressLine = nullptr;
+
+void ShowProgress() {
+  const int first = FirstPartRow < 0 ? 0 : FirstPartRow;
+  const int row = CurrentPart < first ? first : CurrentPart;
+  uint64_t total = 0, done = 0;
+  for (int r = first; r < PartCount; ++r) {
+    total += PartTable[r].length;
+    if (r < row) done += PartTable[r].length;
+  }
+  done += std::min<uint64_t>(PartTicks.load(), PartTable[row].length);
+  Progress p;
+  p.part = row + 1;
+  p.showMs = TheHost().ClockMicros() / 1000;
+  p.done = total ? static_cast<double>(done) / static_cast<double>(total) : 1.0;
+  progressLine->Update(p);
+}
+
+void ClearProgress() { progressLine->Clear(); }
 
 CaptureSettings CaptureOf(const Options& o) {
   CaptureSettings c;
@@ -43,15 +101,18 @@ int main(int argc, char** argv) {
   Options options;
   std::string error;
   if (!ParseOptions(argc, argv, options, error)) {
-    std::fprintf(stderr, "tarve: %s\n%s", error.c_str(), UsageText().c_str());
+    std::fprintf(stderr, "tarve: %s (try --help)\n", error.c_str());
     return 2;
   }
   if (options.help) {
     std::fputs(UsageText().c_str(), stdout);
     return 0;
   }
+  for (const std::string& w : OptionWarnings(options)) std::fprintf(stderr, "tarve: warning: %s\n", w.c_str());
   SetCommandLine(options);
-  SetDataDirectory(FindDataDirectory(options));
+  std::vector<std::string> searched;
+  SetDataDirectory(FindDataDirectory(options, searched));
+  ProgressLine progress(STDERR_FILENO);
 
   std::unique_ptr<Host> host;
   if (options.headless) {
@@ -61,6 +122,11 @@ int main(int argc, char** argv) {
     s.recording.recordDir = options.recordDir;
     s.recording.wavFile = options.wavFile;
     s.recording.videoFile = options.videoFile;
+    if (progress.Active()) {
+      progressLine = &progress;
+      s.afterPresent = ShowProgress;
+      s.beforeText = ClearProgress;
+    }
     auto headless = std::make_unique<HeadlessHost>(s);
     if (!headless->StartRecording(error)) {
       std::fprintf(stderr, "tarve: %s\n", error.c_str());
@@ -75,6 +141,7 @@ int main(int argc, char** argv) {
     s.seedGiven = options.seedGiven;
     s.seed = options.seed;
     s.screenshotDir = options.outDir;
+    s.vsync = options.vsync;
     host = MakeWindowHost(s);
   }
   SetHost(host.get());
@@ -82,6 +149,14 @@ int main(int argc, char** argv) {
   FirstPartRow = static_cast<int16_t>(options.part - 1);
 
   const int status = RunDemo();
+  progress.Clear();
+  progressLine = nullptr;
+  ExplainMissingData(searched);
+  if (const FrameCapture* capture = host->Capture()) {
+    for (uint32_t ms : capture->ShotsNotTaken())
+      std::fprintf(stderr, "tarve: warning: no shot-%u.png: the run ended at %llu ms, before that time\n", ms,
+                   static_cast<unsigned long long>(host->ClockMicros() / 1000));
+  }
 
   if (!options.reportFile.empty()) {
     RunReport r;

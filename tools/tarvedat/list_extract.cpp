@@ -7,7 +7,11 @@
 
 static bool LoadIndex(const std::string& path, std::vector<uint8_t>& image, std::vector<IndexedEntry>& index) {
   std::string error;
-  if (!ReadWholeFile(path, image, error) || !IndexArchive(image, index, error)) {
+  if (!ReadWholeFile(path, image, error)) {  // the message names the file
+    std::fprintf(stderr, "tarvedat: %s\n", error.c_str());
+    return false;
+  }
+  if (!IndexArchive(image, index, error)) {
     std::fprintf(stderr, "tarvedat: %s: %s\n", path.c_str(), error.c_str());
     return false;
   }
@@ -29,10 +33,23 @@ int ListCommand(const std::vector<std::string>& args) {
   std::vector<IndexedEntry> index;
   if (!LoadIndex(args[0], image, index)) return 1;
   std::printf("%-12s %10s %10s  %s\n", "name", "plain", "stored", "packing");
-  for (const IndexedEntry& e : index)
-    std::printf("%-12s %10u %10u  %s\n", e.name.c_str(), e.plainLength, e.packed ? e.storedLength : e.plainLength,
-                e.packed ? "packed" : "plain");
+  std::size_t cut = 0;
+  for (const IndexedEntry& e : index) {
+    // An entry whose data the file ends inside (a copy cut short) says how
+    // much of it is there.
+    const uint32_t stored = e.packed ? e.storedLength : e.plainLength;
+    std::string packing = e.packed ? "packed" : "plain";
+    if (e.dataLength < stored) {
+      packing += ", cut short: " + std::to_string(e.dataLength) + " of " + std::to_string(stored) + " bytes";
+      ++cut;
+    }
+    std::printf("%-12s %10u %10u  %s\n", e.name.c_str(), e.plainLength, stored, packing.c_str());
+  }
   std::printf("%zu entries\n", index.size());
+  if (cut) {
+    std::fprintf(stderr, "tarvedat: %s: %zu %s cut short\n", args[0].c_str(), cut, cut == 1 ? "entry is" : "entries are");
+    return 1;
+  }
   return 0;
 }
 
