@@ -345,6 +345,7 @@ TEST(PulsingTexture, TrailsStartWithAWhiteFlashAndWordsComeEverFaster) {
   std::vector<uint32_t> presentTicks;
   int firstWhite = -1;
   uint32_t trailStart = 0;            // the frame drawn when the flash showed
+  std::memset(DisplayPalette.bytes, 21, 768);  // as an earlier part may leave it
   PartRunSettings s;
   s.row = Row;
   s.entries = Entries();
@@ -375,10 +376,11 @@ TEST(PulsingTexture, TrailsStartWithAWhiteFlashAndWordsComeEverFaster) {
 
   // The palette: the picture's lower half with the texture's upper half,
   // then from the flash a fade to the lower half black.
-  // It fades in from black: frame k shows k sixteenths of it.
+  // It fades in from the palette on display: frame k shows k sixteenths
+  // of the way.
   for (uint32_t k = 1; k <= 16; ++k) {
     Palette step;
-    for (int i = 0; i < 768; ++i) step[i] = static_cast<uint8_t>(PartPalette()[i] * k / 16);
+    for (int i = 0; i < 768; ++i) step[i] = static_cast<uint8_t>((PartPalette()[i] * k + 21 * (16 - k)) / 16);
     EXPECT_TRUE(Same(step, frames[k].palette.bytes)) << "fade step " << k;
   }
   EXPECT_TRUE(Same(PartPalette(), frames[40].palette.bytes));
