@@ -192,7 +192,13 @@ void Frame() {
   FrameSteps = ShowFrame();
   if (FrameCounter % BallPeriod == 0 && s.lastBall < BallCount - 1) {
     ++s.lastBall;
-    if (!s.fading) StartFadeFrom(0, 255, s.w, s.p);
+    // The new ball arrives with a white flash: its fade is stepped from the
+    // next frame on, by the fading rule or, after the gold change, by the
+    // end flash's own step (a second step would halve the flash).
+    if (!s.fading) {
+      StartFadeFrom(0, 255, s.w, s.p);
+      s.fading = !s.endFlash;
+    }
   }
 }
 

@@ -176,10 +176,11 @@ void Frame() {
   if (s.phase2) {
     DrawText(s.wordX, s.wordY, Message[static_cast<std::size_t>(s.wordIndex)]);
     if (FrameCounter % static_cast<uint32_t>(s.wordInterval) == 0) {
-      // The new place is made for the word just shown.
+      // The new place is made for the word about to be shown, so that it
+      // stands whole on the screen.
+      s.wordIndex = static_cast<int16_t>(s.wordIndex == MessageWords - 1 ? 0 : s.wordIndex + 1);
       s.wordX = static_cast<int16_t>(Random(static_cast<uint16_t>(319 - WordPixels(s.wordIndex))));
       s.wordY = static_cast<int16_t>(Random(199 - 24));
-      s.wordIndex = static_cast<int16_t>(s.wordIndex == MessageWords - 1 ? 0 : s.wordIndex + 1);
     }
     if (s.thumbnailY < ThumbnailBottom) ++s.thumbnailY;
   } else {

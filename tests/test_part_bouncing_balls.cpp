@@ -7,6 +7,8 @@
 // light map's value, so the smoothed picture still tells sphere, ball and
 // tile apart. The bounce is a short constant sample and the music is silent,
 // so every burst of sound is one bounce and its two sides give its panning.
+// The probes give what each frame adds to the scene: the sphere and the
+// balls, their motion by the part's rules, and the tiles' boxes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <map>
 #include <vector>
 
+#include "engine3d/object.h"
 #include "platform/host.h"
 #include "support/box_mesh.h"
 #include "support/part_fixture.h"
@@ -124,8 +127,16 @@ struct Observed {
   std::vector<Burst> bursts;
 };
 
+// The palette an earlier part left on display, which the part fades from.
+Palette LeftOnDisplay() {
+  Palette p;
+  for (int i = 0; i < 768; ++i) p[i] = static_cast<uint8_t>(10 * (1 + i % 3));
+  return p;
+}
+
 Observed RunBalls(uint32_t seed, uint32_t escapeAfterFrame = 0) {
   Observed o;
+  DisplayPalette = LeftOnDisplay();
   PartRunSettings s;
   s.row = Row;
   s.entries = Entries();
@@ -177,6 +188,271 @@ Observed RunBalls(uint32_t seed, uint32_t escapeAfterFrame = 0) {
   return o;
 }
 
+// What the probes saw of one run: per frame, the meshes in the order they
+// were added, the boxes and the scenes drawn.
+// The records' meshes can be read only while they are added, so a probe of
+// this file in front of the fixture's keeps each mesh's geometry then.
+struct Geometry {
+  const MeshVertex* shared = nullptr;  // the vertex array
+  std::vector<MeshVertex> vertices;
+};
+std::map<const Mesh*, Geometry>* keptGeometry = nullptr;
+void (*fixtureMeshProbe)(const MeshAddedRecord&) = nullptr;
+void KeepGeometry(const MeshAddedRecord& r) {
+  Geometry& g = (*keptGeometry)[r.mesh];
+  if (g.shared == nullptr) {
+    g.shared = r.mesh->vertices;
+    g.vertices.assign(r.mesh->vertices, r.mesh->vertices + r.mesh->vertexCount);
+  }
+  fixtureMeshProbe(r);
+}
+
+struct Probed {
+  PartRun run;
+  std::map<uint32_t, std::vector<MeshAddedRecord>> meshes;
+  std::map<uint32_t, std::vector<Draw2DRecord>> boxes;
+  std::map<uint32_t, std::vector<SceneDrawnRecord>> scenes;
+  std::map<const Mesh*, Geometry> geometry;  // from the second frame on
+};
+
+Probed RunProbed(uint32_t seed) {
+  Probed p;
+  PartRunSettings s;
+  s.row = Row;
+  s.entries = Entries();
+  s.seed = seed;
+  keptGeometry = &p.geometry;
+  s.onFrame = [](const FrameView&) {
+    if (ActiveSceneProbe.meshAdded != KeepGeometry) {
+      fixtureMeshProbe = ActiveSceneProbe.meshAdded;
+      ActiveSceneProbe.meshAdded = KeepGeometry;
+    }
+  };
+  p.run = RunPart(s);
+  keptGeometry = nullptr;
+  for (const MeshDrawn& m : p.run.meshes) p.meshes[m.frame].push_back(m.r);
+  for (const Drawn2D& d : p.run.DrawsOf(Draw2D::Box)) p.boxes[d.frame].push_back(d.r);
+  for (const SceneDrawn& d : p.run.scenes) p.scenes[d.frame].push_back(d.r);
+  return p;
+}
+
+// The balls in frame f: one more after every 64th frame, up to eight.
+int BallsIn(uint32_t f) { return std::min<int>(8, static_cast<int>((f - 1) / BallPeriod)); }
+
+double WrapUp(double a) { return a > 360.0 ? a - 360.0 : a; }
+double WrapDown(double a) { return a < 0.0 ? a + 360.0 : a; }
+
+// One ball's depths as the frames added it, from its first frame on.
+struct BallTrack {
+  uint32_t first = 0;
+  std::vector<MeshAddedRecord> r;
+  std::vector<uint32_t> bounces;  // frames whose step took the height below -30
+};
+
+// The height phase h that gives every posY of the track as h * h - 800,
+// starting from some h0 in -30..29 and a step of 2 either way, turning when
+// h leaves -30..30: answers whether one start fits, and its bounce frames.
+bool FitHeight(BallTrack& t) {
+  for (int h0 = -30; h0 < 30; ++h0) {
+    for (int dh0 : {-2, 2}) {
+      int h = h0, dh = dh0;
+      std::vector<uint32_t> bounces;
+      bool fits = true;
+      for (std::size_t k = 0; k < t.r.size() && fits; ++k) {
+        h += dh;
+        if (h < -30 || h > 30) {
+          dh = -dh;
+          if (h < -30) bounces.push_back(t.first + static_cast<uint32_t>(k));
+        }
+        fits = t.r[k].posY == h * h - 800;
+      }
+      if (fits) {
+        t.bounces = bounces;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Per ball, every frame that added it (the frames add the sphere first, then
+// balls 0 to the last shown, so position k + 1 of a frame is ball k).
+std::vector<BallTrack> Tracks(const Probed& p) {
+  std::vector<BallTrack> balls(8);
+  for (const auto& [f, list] : p.meshes)
+    for (std::size_t k = 1; k < list.size() && k <= 8; ++k) {
+      BallTrack& b = balls[k - 1];
+      if (b.r.empty()) b.first = f;
+      b.r.push_back(list[k]);
+    }
+  return balls;
+}
+
+TEST(BouncingBalls, SphereAndBallsInEveryFrameMoveByTheirRules) {
+  const Probed p = RunProbed(1);
+  ASSERT_TRUE(p.run.returned) << p.run.text;
+  const uint32_t frames = p.run.frames;
+  ASSERT_GT(frames, 8 * BallPeriod + 20);
+
+  const MeshAddedRecord& first = p.meshes.at(1).at(0);
+  const Mesh* sphere = first.mesh;
+  double pitch = 0.0, roll = 0.0, yaw = 0.0;
+  for (uint32_t f = 1; f <= frames; ++f) {
+    SCOPED_TRACE(testing::Message() << "frame " << f);
+    // The sphere, then the balls shown so far, in one sorted scene.
+    const auto list = p.meshes.find(f);
+    ASSERT_NE(list, p.meshes.end());
+    ASSERT_EQ(list->second.size(), static_cast<std::size_t>(1 + BallsIn(f)));
+    const auto scene = p.scenes.find(f);
+    ASSERT_NE(scene, p.scenes.end());
+    ASSERT_EQ(scene->second.size(), 1u);
+    ASSERT_TRUE(scene->second[0].sort);
+
+    // The sphere turns by 1, 2 and -1 degrees a frame far behind the balls,
+    // 15 times the ball's size, texture P as its texture and its light map.
+    const MeshAddedRecord& s = list->second[0];
+    ASSERT_EQ(s.mesh, sphere);
+    pitch = WrapUp(pitch + 1.0), roll = WrapUp(roll + 2.0), yaw = WrapDown(yaw - 1.0);
+    ASSERT_DOUBLE_EQ(s.pitch, pitch);
+    ASSERT_DOUBLE_EQ(s.roll, roll);
+    ASSERT_DOUBLE_EQ(s.yaw, yaw);
+    ASSERT_EQ(s.posZ, 10000.0);
+    ASSERT_EQ(s.drawMode, ModeTexturedEnvLit);
+    ASSERT_EQ(s.envMap, s.texture);
+    ASSERT_NE(s.shadeTable, nullptr);
+
+    // Each ball: its own record on the shared geometry, texture P with
+    // texture O as its light map, the sphere's light set.
+    for (std::size_t k = 1; k < list->second.size(); ++k) {
+      const MeshAddedRecord& b = list->second[k];
+      ASSERT_EQ(b.drawMode, ModeTexturedEnvLit);
+      ASSERT_EQ(b.texture, s.texture);
+      ASSERT_NE(b.envMap, s.texture);
+      ASSERT_NE(b.envMap, nullptr);
+      ASSERT_EQ(b.shadeTable, s.shadeTable);
+      ASSERT_EQ(p.geometry.at(b.mesh).shared, p.geometry.at(list->second[1].mesh).shared)
+          << "the clones share ball 0's geometry";
+      for (std::size_t j = 1; j < k; ++j) ASSERT_NE(b.mesh, list->second[j].mesh);
+    }
+  }
+  // The sphere's vertices are the ball's, enlarged 15 times; the balls keep
+  // the size of the object file.
+  const std::vector<MeshVertex>& big = p.geometry.at(sphere).vertices;
+  const std::vector<MeshVertex>& ball = p.geometry.at(p.meshes.at(frames).at(1).mesh).vertices;
+  ASSERT_EQ(big.size(), ball.size());
+  for (std::size_t v = 0; v < ball.size(); ++v) {
+    SCOPED_TRACE(v);
+    ASSERT_EQ(std::max({std::abs(ball[v].x), std::abs(ball[v].y), std::abs(ball[v].z)}), BallHalfSize);
+    ASSERT_EQ(big[v].x, 15 * ball[v].x);
+    ASSERT_EQ(big[v].y, 15 * ball[v].y);
+    ASSERT_EQ(big[v].z, 15 * ball[v].z);
+  }
+}
+
+TEST(BouncingBalls, EachBallOnItsParabolaAndBackAndForthInWidthAndDepth) {
+  int turnsX = 0, turnsZ = 0;
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    const Probed p = RunProbed(seed);
+    ASSERT_TRUE(p.run.returned) << p.run.text;
+    std::vector<BallTrack> balls = Tracks(p);
+    for (int i = 0; i < 8; ++i) {
+      SCOPED_TRACE(testing::Message() << "ball " << i);
+      BallTrack& b = balls[i];
+      ASSERT_EQ(b.first, BallPeriod * (i + 1) + 1) << "ball i comes after frame 64 (i + 1)";
+      ASSERT_GT(b.r.size(), 50u);
+      // The height: one h0 and one sign of the step give every frame.
+      EXPECT_TRUE(FitHeight(b)) << "posY is not h * h - 800 for h stepping by 2 and turning past 30";
+
+      // The start: a random whole place and whole angles, moved once.
+      const MeshAddedRecord& r0 = b.r[0];
+      EXPECT_GE(r0.posX, -1350.0);
+      EXPECT_LT(r0.posX, 1350.0);
+      EXPECT_GE(r0.posZ, 900.0);
+      EXPECT_LT(r0.posZ, 6100.0);
+      for (double start : {r0.pitch - 2.0, r0.roll + 1.0, r0.yaw - 2.5}) {
+        const double a = std::fmod(start + 360.0, 360.0);
+        EXPECT_EQ(a, std::floor(a)) << "a whole start angle";
+      }
+      for (std::size_t k = 1; k < b.r.size(); ++k) {
+        SCOPED_TRACE(testing::Message() << "frame " << b.first + k);
+        const MeshAddedRecord &was = b.r[k - 1], &now = b.r[k];
+        // Width by 50 and depth by 100 a frame, turning after a step that
+        // went past -1300 or 1300, and past 1000 or 6000.
+        const double dx = now.posX - was.posX, dz = now.posZ - was.posZ;
+        ASSERT_EQ(std::fabs(dx), 50.0);
+        ASSERT_EQ(std::fabs(dz), 100.0);
+        if (k >= 2) {
+          const double dxWas = was.posX - b.r[k - 2].posX, dzWas = was.posZ - b.r[k - 2].posZ;
+          const bool outX = was.posX < -1300.0 || was.posX > 1300.0;
+          const bool outZ = was.posZ < 1000.0 || was.posZ > 6000.0;
+          ASSERT_EQ(dx == -dxWas, outX) << "x " << was.posX;
+          ASSERT_EQ(dz == -dzWas, outZ) << "z " << was.posZ;
+          turnsX += outX, turnsZ += outZ;
+        }
+        ASSERT_DOUBLE_EQ(now.pitch, WrapUp(was.pitch + 2.0));
+        ASSERT_DOUBLE_EQ(now.roll, WrapDown(was.roll - 1.0));
+        ASSERT_DOUBLE_EQ(now.yaw, WrapUp(was.yaw + 2.5));
+      }
+    }
+  }
+  EXPECT_GT(turnsX, 5);
+  EXPECT_GT(turnsZ, 5);
+}
+
+// The palette k sixteenths of the way from white to the target.
+Palette FromWhite(const Palette& target, uint32_t k) {
+  Palette p;
+  for (int i = 0; i < 768; ++i) p[i] = static_cast<uint8_t>((target[i] * k + 63 * (16 - k)) / 16);
+  return p;
+}
+
+// A new ball arrives with a white flash: the frame that first shows it shows
+// the first of sixteen steps from white back to the palette, one a frame,
+// also after the change to the gold palette, whose own step then takes the
+// flash. A ball that comes when a bounce has just marked a fade comes
+// without one (those arrivals are left out here, and the ones near the gold
+// change); after the gold change a bounce during the flash adds a step.
+TEST(BouncingBalls, EveryBallArrivesWithAWhiteFlash) {
+  int checked = 0, afterGold = 0;
+  for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    const Observed o = RunBalls(seed);
+    ASSERT_TRUE(o.run.returned) << o.run.text;
+    ASSERT_GT(o.whiteFrame, 100u);
+    const uint32_t gold = o.whiteFrame;  // the frame that started the gold fade
+
+    // The frames whose step took a ball below -30, read from its heights.
+    Probed p;
+    for (const MeshDrawn& m : o.run.meshes) p.meshes[m.frame].push_back(m.r);
+    std::vector<BallTrack> balls = Tracks(p);
+    std::vector<uint32_t> bounces;
+    for (BallTrack& b : balls) {
+      ASSERT_TRUE(FitHeight(b));
+      bounces.insert(bounces.end(), b.bounces.begin(), b.bounces.end());
+    }
+    const auto quiet = [&](uint32_t from, uint32_t to) {
+      return std::none_of(bounces.begin(), bounces.end(), [&](uint32_t f) { return f >= from && f <= to; });
+    };
+
+    for (uint32_t k = 1; k <= 8; ++k) {
+      const uint32_t arrives = k * BallPeriod + 1;
+      SCOPED_TRACE(testing::Message() << "ball " << k - 1 << " in frame " << arrives);
+      if (!quiet(arrives - 1, arrives - 1) || (gold + 16 >= arrives && gold <= arrives + 16)) continue;
+      const bool late = gold < arrives;
+      const Palette target = late ? GoldPalette() : SpherePalette();
+      const uint32_t steps = !late || quiet(arrives, arrives + 14) ? 16 : 1;
+      for (uint32_t j = 1; j <= steps; ++j)
+        ASSERT_TRUE(Same(FromWhite(target, j), o.frames.at(arrives + j - 1).palette.bytes)) << "step " << j;
+      EXPECT_TRUE(Same(target, o.frames.at(arrives + 15).palette.bytes)) << "the flash is over";
+      ++checked;
+      afterGold += late;
+    }
+  }
+  EXPECT_GE(checked, 16);
+  EXPECT_GE(afterGold, 8);
+}
+
 TEST(BouncingBalls, WhiteFlashAndGoldPalette600TicksBeforeTheEndAndEightTilesInTheLast100) {
   const Observed o = RunBalls(1);
   ASSERT_TRUE(o.run.returned) << o.run.text;
@@ -192,18 +468,43 @@ TEST(BouncingBalls, WhiteFlashAndGoldPalette600TicksBeforeTheEndAndEightTilesInT
   ASSERT_GE(o.firstWhite, 1);
   EXPECT_EQ(o.firstWhite - 1, past - o.pictureTicks.begin());
   ASSERT_GT(o.whiteFrame, 100u);
+  for (uint32_t k = 1; k <= 16; ++k) {
+    Palette step;
+    for (int i = 0; i < 768; ++i)
+      step[i] = static_cast<uint8_t>((SpherePalette()[i] * k + LeftOnDisplay()[i] * (16 - k)) / 16);
+    EXPECT_TRUE(Same(step, o.frames.at(k).palette.bytes)) << "the fade in from the palette on display, step " << k;
+  }
   EXPECT_TRUE(Same(SpherePalette(), o.frames.at(40).palette.bytes)) << "texture P's palette before";
   EXPECT_TRUE(Same(GoldPalette(), o.frames.at(o.whiteFrame + 16).palette.bytes));
 
   // Tiles: one more in frame f when, as it is drawn, more than 800 ticks
   // have passed, fewer than eight are shown and the frame counter (f - 1)
   // is a multiple of four. They cover the screen to the end.
+  // Each tile is a box in colour 255, tiles 1 to 4 the top row's quarters
+  // and 5 to 8 the bottom row's, drawn in their order in every frame.
+  std::map<uint32_t, std::vector<Draw2DRecord>> boxes;
+  for (const Drawn2D& d : o.run.DrawsOf(Draw2D::Box)) boxes[d.frame].push_back(d.r);
+  std::vector<int> set;  // tile numbers, in order
   int tiles = 0;
   for (uint32_t f = 2; f <= frames; ++f) {
     SCOPED_TRACE(f);
     const Shown& before = o.frames.at(f - 1);
     if (before.ticks > Length - TileTicks && (f - 1) % 4 == 0 && tiles < 8) ++tiles;
     ASSERT_EQ(o.frames.at(f).tiles, tiles);
+    std::vector<int> now;
+    for (const Draw2DRecord& b : boxes[f]) {
+      ASSERT_EQ(b.value, TileColour);
+      const int t = b.y1 == 0 ? 1 + b.x1 / 80 : 5 + b.x1 / 80;
+      ASSERT_EQ(b.x1, ((t - 1) % 4) * 80);
+      ASSERT_EQ(b.x2, b.x1 + 80);
+      ASSERT_EQ(b.y1, t <= 4 ? 0 : 100);
+      ASSERT_EQ(b.y2, t <= 4 ? 100 : 199);
+      now.push_back(t);
+    }
+    ASSERT_EQ(now.size(), static_cast<std::size_t>(tiles));
+    ASSERT_TRUE(std::is_sorted(now.begin(), now.end()));
+    ASSERT_TRUE(std::includes(now.begin(), now.end(), set.begin(), set.end())) << "a tile stays";
+    set = now;
     if (tiles == 0) {
       ASSERT_TRUE(o.frames.at(f).rowsClear) << "the top and bottom rows are cleared";
     }

@@ -3,11 +3,14 @@
 // darkening trails), Escape in both phases, the missing files and what it
 // frees. The test cave and rocks are boxes whose textures are one colour
 // each, drawn through a light set that keeps the texel, so every pixel tells
-// which object drew it.
+// which object drew it. The probes give the camera, the light and the
+// objects of every frame, checked against the part's rules of motion.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "support/box_mesh.h"
@@ -96,6 +99,223 @@ Observed RunWhole() {
   };
   o.run = RunPart(s);
   return o;
+}
+
+// The records' meshes can be read only while they are added, so a probe of
+// this file in front of the fixture's keeps what is needed of them then.
+struct MeshKept {
+  const MeshVertex* shared = nullptr;  // the vertex array
+  std::vector<MeshVertex> vertices;
+  double nearZ = 0.0;
+};
+std::map<const Mesh*, MeshKept>* kept = nullptr;
+void (*fixtureMeshProbe)(const MeshAddedRecord&) = nullptr;
+void KeepMesh(const MeshAddedRecord& r) {
+  MeshKept& k = (*kept)[r.mesh];
+  if (k.shared == nullptr) {
+    k.shared = r.mesh->vertices;
+    k.vertices.assign(r.mesh->vertices, r.mesh->vertices + r.mesh->vertexCount);
+    k.nearZ = r.mesh->nearZ;
+  }
+  fixtureMeshProbe(r);
+}
+
+struct Probed {
+  PartRun run;
+  uint32_t trails = 0;  // the first frame of the trails
+  std::map<uint32_t, std::vector<MeshAddedRecord>> meshes;
+  std::map<uint32_t, std::vector<SceneDrawnRecord>> scenes;
+  std::map<const Mesh*, MeshKept> geometry;  // from the second frame on
+};
+
+Probed RunProbed() {
+  Probed p;
+  PartRunSettings s;
+  s.row = Row;
+  s.entries = Entries();
+  kept = &p.geometry;
+  s.onFrame = [](const FrameView&) {
+    if (ActiveSceneProbe.meshAdded != KeepMesh) {
+      fixtureMeshProbe = ActiveSceneProbe.meshAdded;
+      ActiveSceneProbe.meshAdded = KeepMesh;
+    }
+  };
+  p.run = RunPart(s);
+  kept = nullptr;
+  for (const MeshDrawn& m : p.run.meshes) p.meshes[m.frame].push_back(m.r);
+  for (const SceneDrawn& d : p.run.scenes) p.scenes[d.frame].push_back(d.r);
+  for (const Drawn2D& d : p.run.DrawsOf(Draw2D::OutputMode))
+    if (d.r.value == 9) p.trails = d.frame;
+  return p;
+}
+
+double WrapUp(double a) { return a > 360.0 ? a - 360.0 : a; }
+double WrapDown(double a) { return a < 0.0 ? a + 360.0 : a; }
+double Sin(int a) { return std::sin(a * 0.01745329252); }
+double Cos(int a) { return std::cos(a * 0.01745329252); }
+int Advance(int a) { return a + 2 > 360 ? a + 2 - 360 : a + 2; }
+// One step towards the target from both sides.
+double Approach(double v, double target, double step) {
+  if (v > target) v -= step;
+  if (v < target) v += step;
+  return v;
+}
+
+// The motion as the part's rules give it.
+struct Motion {
+  int a = 0, b = 90;
+  double ambient = -128.0;
+  Vec3 camPos{0.0, 0.0, 6000.0}, camAngles{0.0, 0.0, 0.0};  // roll, pitch, yaw
+  Vec3 light{0.0, 0.0, 0.0};                                // the second light point
+  double rock[2][6] = {{0, 0, 6500, 0, 0, 0}, {0, 0, 6250, 0, 0, 0}};  // x, y, z, roll, pitch, yaw
+
+  void Tumble(double* r, double pitch, double roll, double yaw) {
+    r[4] = WrapUp(r[4] + pitch), r[3] = WrapUp(r[3] + roll), r[5] = WrapUp(r[5] + yaw);
+  }
+  void CaveStep() {
+    if (ambient < 80.0) ambient += 8.25;
+    camAngles.z = WrapDown(camAngles.z - 1.95);
+    camAngles.x = WrapUp(camAngles.x + 0.85);
+    camAngles.y = WrapUp(camAngles.y + 0.4);
+    camPos.x = Sin(a) * 1024.0;
+    a = Advance(a);
+    camPos.y = Cos(a) * 256.0;
+    light = Vec3{Sin(a) * 256.0, Cos(a) * 512.0, Sin(b) * 1024.0};
+    b = Advance(b);
+    Tumble(rock[0], 1, 2, 3);
+    rock[0][0] = light.z, rock[0][1] = light.z / 2.0;
+    Tumble(rock[1], 3, 2, 1);
+    rock[1][0] = -(light.z / 2.0), rock[1][1] = -light.z;
+  }
+  void TrailStep() {
+    for (double* angle : {&camAngles.y, &camAngles.x, &camAngles.z})
+      if (*angle > 0.0) *angle -= 5.0;
+    camPos.x = Approach(camPos.x, 0.0, 10.0);
+    camPos.y = Approach(camPos.y, 0.0, 10.0);
+    Tumble(rock[0], 2, 4, 6);
+    rock[0][0] = Approach(rock[0][0], 250.0, 50.0), rock[0][1] = Approach(rock[0][1], 100.0, 50.0);
+    Tumble(rock[1], 6, 4, 2);
+    rock[1][0] = Approach(rock[1][0], -100.0, 50.0), rock[1][1] = Approach(rock[1][1], -50.0, 50.0);
+    light = Vec3{Sin(a) * 256.0, Cos(a) * 512.0, Sin(b) * 1024.0};
+    b = Advance(b);
+    a = Advance(a);
+  }
+};
+
+void ExpectVec(const Vec3& v, const Vec3& expected, const char* what) {
+  EXPECT_NEAR(v.x, expected.x, 1e-6) << what;
+  EXPECT_NEAR(v.y, expected.y, 1e-6) << what;
+  EXPECT_NEAR(v.z, expected.z, 1e-6) << what;
+}
+
+// Every frame: the camera, the one light aimed from (50, -50, -100) at the
+// moving point, the lens and the light level, and the cave (in the cave
+// phase only) and the two rocks with their places and angles.
+TEST(CaveRocks, CameraLightAndRocksInEveryFrameMoveByTheirRules) {
+  const Probed p = RunProbed();
+  ASSERT_TRUE(p.run.returned) << p.run.text;
+  ASSERT_GT(p.trails, 30u);
+  ASSERT_GT(p.run.frames, p.trails + 40) << "long enough to settle";
+  const std::vector<Drawn2D> modes = p.run.DrawsOf(Draw2D::OutputMode);
+  ASSERT_EQ(modes.size(), 2u);
+  EXPECT_EQ(modes[0].r.value, 1) << "the plain output first";
+
+  const std::vector<MeshAddedRecord>& firstFrame = p.meshes.at(1);
+  ASSERT_EQ(firstFrame.size(), 3u);
+  const Mesh *cave = firstFrame[0].mesh, *rockA = firstFrame[1].mesh, *rockB = firstFrame[2].mesh;
+  Motion m;
+  for (uint32_t f = 1; f <= p.run.frames; ++f) {
+    const bool inCave = f < p.trails;
+    SCOPED_TRACE(testing::Message() << "frame " << f << (inCave ? " (cave)" : " (trails)"));
+    if (inCave) m.CaveStep();
+    else m.TrailStep();
+
+    const auto scenes = p.scenes.find(f);
+    ASSERT_NE(scenes, p.scenes.end());
+    ASSERT_EQ(scenes->second.size(), 1u);
+    const SceneDrawnRecord& d = scenes->second[0];
+    EXPECT_TRUE(d.sort);
+    EXPECT_EQ(d.focal, 128.0);
+    EXPECT_DOUBLE_EQ(d.ambient, m.ambient);
+    ExpectVec(d.cameraPos, m.camPos, "camera position");
+    ExpectVec(d.cameraAngles, m.camAngles, "camera roll, pitch, yaw");
+    ASSERT_TRUE(d.lights[0].active);
+    EXPECT_FALSE(d.lights[1].active);
+    const Vec3 towards{m.light.x - 50.0, m.light.y + 50.0, m.light.z + 100.0};
+    const double length = std::sqrt(towards.x * towards.x + towards.y * towards.y + towards.z * towards.z);
+    ExpectVec(d.lights[0].direction, Vec3{towards.x / length, towards.y / length, towards.z / length}, "light");
+
+    const auto list = p.meshes.find(f);
+    ASSERT_NE(list, p.meshes.end());
+    ASSERT_EQ(list->second.size(), inCave ? 3u : 2u);
+    std::size_t k = 0;
+    if (inCave) {
+      const MeshAddedRecord& c = list->second[k++];
+      ASSERT_EQ(c.mesh, cave);
+      EXPECT_EQ(c.posZ, 6500.0);
+      EXPECT_EQ(c.posX, 0.0);
+      EXPECT_EQ(c.posY, 0.0);
+    }
+    for (int i = 0; i < 2; ++i, ++k) {
+      SCOPED_TRACE(i == 0 ? "rock A" : "rock B");
+      const MeshAddedRecord& r = list->second[k];
+      ASSERT_EQ(r.mesh, i == 0 ? rockA : rockB);
+      EXPECT_NEAR(r.posX, m.rock[i][0], 1e-6);
+      EXPECT_NEAR(r.posY, m.rock[i][1], 1e-6);
+      EXPECT_EQ(r.posZ, m.rock[i][2]);
+      EXPECT_NEAR(r.roll, m.rock[i][3], 1e-9);
+      EXPECT_NEAR(r.pitch, m.rock[i][4], 1e-9);
+      EXPECT_NEAR(r.yaw, m.rock[i][5], 1e-9);
+    }
+    if (testing::Test::HasFailure()) break;
+  }
+  // The rocks settle near their places, the camera back at rest.
+  EXPECT_GE(m.rock[0][0], 250.0);
+  EXPECT_LT(m.rock[0][0], 300.0);
+  EXPECT_NEAR(p.scenes.at(p.run.frames).at(0).cameraPos.x, 0.0, 10.0);
+}
+
+// The cave is drawn with its texture and the rocks with the other, all
+// three textured and shaded through the one light set; rock B is rock A's
+// clone; the rocks are twice the file's size with half its texture
+// coordinates, and come nearer than the cave before they are cut.
+TEST(CaveRocks, CaveAndRocksTheirMaterialsAndSizes) {
+  const Probed p = RunProbed();
+  ASSERT_TRUE(p.run.returned) << p.run.text;
+  const std::vector<MeshAddedRecord>& list = p.meshes.at(5);
+  ASSERT_EQ(list.size(), 3u);
+  const MeshAddedRecord &cave = list[0], &a = list[1], &b = list[2];
+  for (const MeshAddedRecord* r : {&cave, &a, &b}) {
+    EXPECT_EQ(r->drawMode, ModeTexturedGouraud);
+    EXPECT_NE(r->shadeTable, nullptr);
+    EXPECT_EQ(r->shadeTable, cave.shadeTable);
+    EXPECT_NE(r->texture, nullptr);
+  }
+  EXPECT_NE(a.texture, cave.texture);
+  EXPECT_EQ(b.texture, a.texture);
+  EXPECT_NE(a.mesh, b.mesh);
+
+  const MeshKept &caveMesh = p.geometry.at(cave.mesh), &rockA = p.geometry.at(a.mesh), &rockB = p.geometry.at(b.mesh);
+  EXPECT_EQ(rockB.shared, rockA.shared) << "the clone shares the rock's geometry";
+  EXPECT_EQ(caveMesh.nearZ, 50.0);
+  EXPECT_EQ(rockA.nearZ, 25.0);
+  EXPECT_EQ(rockB.nearZ, 25.0);
+  // The file's rock: a box of half size 60, texture coordinates 0 and 8 at
+  // its two cells a side.
+  const MeshData file = BoxMesh(60, 2);
+  ASSERT_EQ(rockA.vertices.size(), file.vertices.size());
+  for (std::size_t v = 0; v < file.vertices.size(); ++v) {
+    SCOPED_TRACE(v);
+    ASSERT_EQ(rockA.vertices[v].x, 2 * file.vertices[v].x);
+    ASSERT_EQ(rockA.vertices[v].y, 2 * file.vertices[v].y);
+    ASSERT_EQ(rockA.vertices[v].z, 2 * file.vertices[v].z);
+    ASSERT_EQ(rockA.vertices[v].u, file.vertices[v].u / 2);
+    ASSERT_EQ(rockA.vertices[v].v, file.vertices[v].v / 2);
+  }
+  const MeshData caveFile = BoxMesh(2000, 8);
+  ASSERT_EQ(caveMesh.vertices.size(), caveFile.vertices.size());
+  EXPECT_EQ(caveMesh.vertices[0].x, caveFile.vertices[0].x) << "the cave keeps its size";
+  EXPECT_EQ(caveMesh.vertices[5].u, caveFile.vertices[5].u);
 }
 
 TEST(CaveRocks, ChangeOverAtTheFirstFrameEndingWithFewerThan500TicksLeft) {
