@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -405,41 +406,105 @@ std::pair<int, int> ProjectedFrom(int q, int z) {
   return {CeilDiv(lo, 512), FloorDiv(hi, 512)};
 }
 
+// The point engine set to a shard frame's view.
+PointObject ShardEngine(const ShardView& v) {
+  PointObject view;
+  PointDefaults(view);
+  view.moveX = v.moveX;
+  view.moveY = v.moveY;
+  view.moveZ = 500;
+  view.angleB = static_cast<int16_t>(v.angleB);
+  return view;
+}
+
+// Every corner (x, y) at depth z that the view (prepared) projects to p,
+// within the ranges: the screen point gives ranges of the turned x and y,
+// which turned back give the corner to within a pixel or two.
+std::vector<Pt> CornersProjectedTo(Pt p, int z, PointObject& view, std::pair<int, int> xr, std::pair<int, int> yr) {
+  const auto [ulo, uhi] = ProjectedFrom(p.x - 160, z + 500);
+  const auto [tlo, thi] = ProjectedFrom(p.y - 100, z + 500);
+  const double c = SinTable[view.angleB + 90] / 1024.0, s = SinTable[view.angleB] / 1024.0;
+  std::set<std::pair<int, int>> found;
+  for (int u = ulo - view.moveX; u <= uhi - view.moveX; ++u)
+    for (int t = tlo - view.moveY; t <= thi - view.moveY; ++t) {
+      const int x0 = static_cast<int>(std::lround(u * c - t * s)), y0 = static_cast<int>(std::lround(u * s + t * c));
+      for (int x = x0 - 3; x <= x0 + 3; ++x)
+        for (int y = y0 - 3; y <= y0 + 3; ++y) {
+          if (x < xr.first || x > xr.second || y < yr.first || y > yr.second) continue;
+          view.pointX = x;
+          view.pointY = y;
+          view.pointZ = z;
+          ProjectPoint(view);
+          if (view.screenX == p.x && view.screenY == p.y) found.insert({x, y});
+        }
+    }
+  std::vector<Pt> out;
+  for (const auto& [x, y] : found) out.push_back({x, y});
+  return out;
+}
+
 // Can a shard that starts at depth z0 in its first frame, with corners fixed
-// until it passes the viewer, give the corners seen in its rotation-free
-// frames? Per frame drawn: projected at depth z + 500 and moved by the view's
-// shift, then z -= 100; below 1 it starts afresh at 5000 with new corners.
+// until it passes the viewer, give the corners seen? Per frame drawn: turned
+// by the view's angleB, moved by its shift, projected at depth z + 500, then
+// z -= 100; below 1 it starts afresh at 5000 with new corners (the first
+// from -400 to 399). While the view has not turned, the corners narrow to
+// ranges; once it turns, each corner keeps the points of its range that the
+// point engine projects where it was seen. turnedChecks counts the corners
+// so checked.
 bool ShardFits(int z0, const std::vector<std::optional<std::array<Pt, 3>>>& seen, const std::vector<ShardView>& views,
-               int shard) {
-  struct Range {
-    int lo, hi;
-  };
+               int shard, int* turnedChecks) {
+  using Range = std::pair<int, int>;
   auto fresh = [] {
     return std::array<Range, 6>{Range{-400, 399}, Range{-400, 399}, Range{-800, 798},
                                 Range{-800, 798}, Range{-1200, 1197}, Range{-1200, 1197}};
   };
   std::array<Range, 6> c = fresh();
+  std::array<std::vector<Pt>, 3> points;  // per corner, once the view turns
+  int checks = 0;
   int z = z0;
-  for (std::size_t k = 0; k < seen.size() && views[k].angleB == 0; ++k) {
-    if (shard > views[k].lastShard) continue;
-    if (seen[k]) {
+  for (std::size_t k = 0; k < seen.size(); ++k) {
+    const ShardView& v = views[k];
+    if (shard > v.lastShard) continue;
+    if (seen[k] && v.angleB == 0 && points[0].empty()) {
       for (int corner = 0; corner < 3; ++corner) {
         const Pt p = (*seen[k])[corner];
         const auto [xlo, xhi] = ProjectedFrom(p.x - 160, z + 500);
         const auto [ylo, yhi] = ProjectedFrom(p.y - 100, z + 500);
         Range& x = c[2 * corner];
         Range& y = c[2 * corner + 1];
-        x = {std::max(x.lo, xlo - views[k].moveX), std::min(x.hi, xhi - views[k].moveX)};
-        y = {std::max(y.lo, ylo - views[k].moveY), std::min(y.hi, yhi - views[k].moveY)};
-        if (x.lo > x.hi || y.lo > y.hi) return false;
+        x = {std::max(x.first, xlo - v.moveX), std::min(x.second, xhi - v.moveX)};
+        y = {std::max(y.first, ylo - v.moveY), std::min(y.second, yhi - v.moveY)};
+        if (x.first > x.second || y.first > y.second) return false;
+      }
+    } else if (seen[k]) {
+      PointObject view = ShardEngine(v);
+      PreparePointRotation(view);
+      for (int corner = 0; corner < 3; ++corner) {
+        const Pt at = (*seen[k])[corner];
+        std::vector<Pt>& from = points[corner];
+        if (from.empty()) {
+          from = CornersProjectedTo(at, z, view, c[2 * corner], c[2 * corner + 1]);
+        } else {
+          std::erase_if(from, [&](const Pt& p) {
+            view.pointX = p.x;
+            view.pointY = p.y;
+            view.pointZ = z;
+            ProjectPoint(view);
+            return view.screenX != at.x || view.screenY != at.y;
+          });
+        }
+        if (from.empty()) return false;
+        ++checks;
       }
     }
     z -= 100;
     if (z < 1) {
       z = 5000;
       c = fresh();
+      for (std::vector<Pt>& p : points) p.clear();
     }
   }
+  *turnedChecks += checks;
   return true;
 }
 
@@ -472,24 +537,27 @@ TEST(SwitchingEffects, ShardsFlyAtTheViewerCirclingTheCentreAndComeInTwoEveryFou
     for (const auto& [colour, sides] : frames[k]) ASSERT_LE(sides.size(), 3u);
   }
   // The shards seen whole in the frames before the view starts turning must
-  // fit one start depth from 0 to 4999 each.
-  int tracked = 0;
+  // fit one start depth from 0 to 4999 each, and so must what they show of
+  // their corners once it turns (angleB by a spin of 1, -2, 4, ... that
+  // doubles every 128 steps).
+  int tracked = 0, turnedChecks = 0;
   for (int shard = 0; shard <= 100; ++shard) {
     SCOPED_TRACE(shard);
     std::vector<std::optional<std::array<Pt, 3>>> seen(frames.size());
     int whole = 0;
-    for (std::size_t k = 0; k < frames.size() && views[k].angleB == 0; ++k) {
+    for (std::size_t k = 0; k < frames.size(); ++k) {
       const auto it = frames[k].find(shard);
       if (it != frames[k].end()) seen[k] = WholeShard(it->second);
-      whole += seen[k].has_value();
+      whole += seen[k].has_value() && views[k].angleB == 0 && k < 128;
     }
     if (whole < 3) continue;
     ++tracked;
-    int fits = 0;
-    for (int z0 = 0; z0 < 5000 && fits == 0; ++z0) fits += ShardFits(z0, seen, views, shard);
-    EXPECT_GT(fits, 0) << "seen whole in " << whole << " frames, but no start depth fits";
+    bool fits = false;
+    for (int z0 = 0; z0 < 5000 && !fits; ++z0) fits = ShardFits(z0, seen, views, shard, &turnedChecks);
+    EXPECT_TRUE(fits) << "seen whole in " << whole << " frames, but no start depth fits";
   }
   EXPECT_GE(tracked, 20);
+  EXPECT_GE(turnedChecks, 1000) << "too few corners seen after the view starts turning";
 }
 
 // The spiral table: entry i = (i sin i, i cos i in degrees, i tan i in radians), rounded.
