@@ -508,7 +508,7 @@ bool ShardFits(int z0, const std::vector<std::optional<std::array<Pt, 3>>>& seen
   return true;
 }
 
-TEST(SwitchingEffects, ShardsFlyAtTheViewerCirclingTheCentreAndComeInTwoEveryFourthStep) {
+TEST(SwitchingEffects, ShardsFlyAtTheViewerWhileTheViewShiftsAndTurns) {
   const SwitchRun& r = Standard();
   ASSERT_TRUE(r.run.returned) << r.run.text;
   const std::vector<int> drawn = DrawnEffects(r);

@@ -445,7 +445,7 @@ int Speed(int from, int to, int m) {
   return d >= m / 2 ? d - m : d;
 }
 
-TEST(Tunnel, OffsetsScrollFromZeroBySpeedsOfMinusTwoToOneDrawnAtTheStartAndAtEachSwitch) {
+TEST(Tunnel, OffsetsScrollFromZeroBySpeedsFromMinusTwoToOneNewAtEachSwitch) {
   // From the start to the first switch (frame 131): two different speeds,
   // added before each frame is drawn, so that 128 steps bring both offsets
   // back to 0 modulo 8 and 16.
