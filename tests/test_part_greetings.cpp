@@ -1,21 +1,28 @@
 // The greetings part: its palette, the names placed at frames 6, 12, ...,
 // 198 and drawn again until the next one, nothing after frame 199, the
-// places a name may take (x = 0 for names of 8 or more characters), Escape.
+// places a name may take (x = 0 for names of 8 or more characters), the
+// zoom trail every frame is smoothed and zoomed into, Escape.
 // The test font marks only the top-left pixel of every glyph with 255, a
 // value the smoothing of the zoom trail never gives, so the buffer drawn
 // into shows exactly where this frame's characters went.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <map>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "control/demo.h"
+#include "control/timer.h"
 #include "support/archive_fixture.h"
 #include "support/demo_fixture.h"
 #include "support/part_fixture.h"
+#include "video/effect_steps.h"
+#include "video/effects.h"
 #include "video/screen.h"
 #include "video/sprite.h"
 
@@ -117,7 +124,87 @@ TEST(Greetings, NamesComeEverySixthFrameFrom6To198AndStayUntilTheNext) {
       }
     }
     for (uint32_t f = 6 * Names + 2; f < r.frames.size(); ++f) EXPECT_TRUE(r.frames[f].empty()) << f;
+
+    // The same in the text the part asks for: name k is placed in frame 6k
+    // and the same text is drawn again at the same place in every frame up
+    // to the next placement (the last one in frame 199 only).
+    std::map<uint32_t, std::vector<Drawn2D>> texts;
+    for (const Drawn2D& d : r.run.DrawsOf(Draw2D::Text)) texts[d.frame].push_back(d);
+    std::vector<Drawn2D> placed(1);
+    std::set<std::string> names;
+    for (uint32_t f = 1; f <= r.run.frames; ++f) {
+      SCOPED_TRACE(f);
+      const std::vector<Drawn2D>& t = texts[f];
+      const bool again = f > 6 && f <= 199, place = f % 6 == 0 && f <= 198;
+      ASSERT_EQ(t.size(), std::size_t{again} + std::size_t{place});
+      if (again) {
+        const Drawn2D& current = placed[(f - 1) / 6];
+        EXPECT_EQ(t[0].text, current.text);
+        EXPECT_EQ(t[0].r.x1, current.r.x1);
+        EXPECT_EQ(t[0].r.y1, current.r.y1);
+      }
+      if (place) {
+        placed.push_back(t.back());
+        names.insert(t.back().text);
+        EXPECT_EQ(t.back().r.y1, r.frames[f + 1].begin()->first) << "the text drawn where its marks are";
+      }
+    }
+    EXPECT_EQ(placed.size(), Names + 1);
+    EXPECT_GT(names.size(), Names / 2) << "the names should come in turn, not one again and again";
   }
+}
+
+TEST(Greetings, EveryFrameIsSmoothedAndZoomedOutwardsWithABorderOf15) {
+  // The buffer the frame draws into, at its first retrace wait, and the
+  // frame's own picture, for the first frames.
+  constexpr uint32_t Frames = 40;
+  std::vector<std::vector<uint8_t>> drawn(Frames + 2), shown(Frames + 2);
+  PartRunSettings s;
+  s.row = Row;
+  s.entries = Entries();
+  s.escapeAfterFrame = Frames;
+  s.onFrame = [&](const FrameView& v) {
+    if (v.frame > Frames) return;
+    if (drawn[v.frame].empty()) drawn[v.frame].assign(DrawTarget, DrawTarget + FullBufferSize);
+    // ShowFrame's picture: it counts the frame before showing it (the
+    // counter reads 1 in the first frame).
+    if (FrameCounter == v.frame + 1) shown[v.frame].assign(v.pixels, v.pixels + 64000);
+  };
+  const PartRun run = RunPart(s);
+  ASSERT_EQ(run.frames, Frames);
+  const std::vector<Drawn2D> modes = run.DrawsOf(Draw2D::OutputMode);
+  ASSERT_EQ(modes.size(), 1u);
+  EXPECT_EQ(modes[0].r.value, 25);
+  EXPECT_EQ(OutputMode, 25) << "the part leaves the trail selected";
+  const std::vector<Drawn2D> borders = run.DrawsOf(Draw2D::ZoomBorder);
+  ASSERT_EQ(borders.size(), 1u);
+  EXPECT_EQ(borders[0].r.value, 15);
+
+  BuildZoomTables(15);
+  std::vector<uint8_t> smoothed(FullBufferSize), zoomed(FullBufferSize);
+  int marks = 0, lit = 0;
+  for (uint32_t f = 1; f <= Frames; ++f) {
+    SCOPED_TRACE(f);
+    ASSERT_EQ(drawn[f].size(), FullBufferSize);
+    ASSERT_EQ(shown[f].size(), 64000u);
+    // What is shown is the frame smoothed (then zoomed for the next one).
+    smoothed = drawn[f];
+    Smooth(smoothed.data());
+    ASSERT_TRUE(std::equal(shown[f].begin(), shown[f].end(), smoothed.begin()));
+    if (f == Frames) break;
+    // The next frame draws its names over the smoothed frame zoomed outwards.
+    ZoomFrame(smoothed.data(), zoomed.data());
+    for (int p = 0; p < 64000; ++p) {
+      if (drawn[f + 1][p] == Mark) {
+        ++marks;
+        continue;
+      }
+      ASSERT_EQ(drawn[f + 1][p], zoomed[p]) << "pixel " << p % 320 << "," << p / 320;
+      lit += zoomed[p] != 0;
+    }
+  }
+  EXPECT_GT(marks, 0);
+  EXPECT_GT(lit, 1000) << "the trail should spread";
 }
 
 TEST(Greetings, FirePaletteRampsFromBlackThroughRedToYellow) {
@@ -130,15 +217,12 @@ TEST(Greetings, FirePaletteRampsFromBlackThroughRedToYellow) {
   EXPECT_EQ(entry(0), (std::vector<int>{0, 0, 0}));
   EXPECT_EQ(entry(50), (std::vector<int>{63, 0, 0}));
   EXPECT_EQ(entry(100), (std::vector<int>{63, 63, 0}));
-  for (int i = 1; i <= 100; ++i) {
+  // Linear ramps, each step 63 / 50 rounded to nearest (halves to even).
+  for (int i = 0; i <= 100; ++i) {
     SCOPED_TRACE(i);
-    const std::vector<int> now = entry(i), before = entry(i - 1);
-    EXPECT_GE(now[0], before[0]);
-    EXPECT_GE(now[1], before[1]);
-    EXPECT_EQ(now[2], 0);
-    if (i <= 50) {
-      EXPECT_EQ(now[1], 0);
-    }
+    const int red = i <= 50 ? static_cast<int>(std::nearbyint(i * (63.0 / 50.0))) : 63;
+    const int green = i <= 50 ? 0 : static_cast<int>(std::nearbyint((i - 50) * (63.0 / 50.0)));
+    EXPECT_EQ(entry(i), (std::vector<int>{red, green, 0}));
   }
 }
 

@@ -2,18 +2,22 @@
 // random order, the strobe (white every fourth frame, then the next of six
 // textures with its palette), the tunnel maps turned by a half turn and
 // scrolled with wrapping offsets under the logo, the melt of the last 100
-// ticks in which nothing new is drawn, Escape, the files it loads, and a run
-// on the generated data.
+// ticks in which nothing new is drawn, the ball flying in and tumbling in the
+// tunnel's texture, the tiles' boxes, the speeds drawn at the start and at
+// each switch, Escape, the files it loads, and a run on the generated data.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine3d/object_writer.h"
+#include "support/box_mesh.h"
 #include "support/part_fixture.h"
 #include "video/effect_steps.h"
 #include "video/screen.h"
@@ -77,11 +81,15 @@ std::vector<uint8_t> TunnelMaps() {
   return maps;
 }
 
-std::vector<ArchiveInput> Entries() {
+// The ball: two meshes (a small box and a square), so that what the part
+// sets on all meshes shows on the second one too.
+std::vector<uint8_t> TwoMeshBall() { return ObjectFileBytes({BoxMesh(150, 2), SquareMesh(100)}); }
+
+std::vector<ArchiveInput> Entries(std::vector<uint8_t> (*texels)(int) = TextureTexels) {
   std::vector<ArchiveInput> e = {{"MG.IMG", PictureBytes(LogoPalette(), LogoPixels())}, {"TUNEL.BIN", TunnelMaps()}};
   for (int k = 1; k <= Textures; ++k)
-    e.push_back({std::string(TextureNames[k - 1]) + ".TEX", TextureBytes(TextureTexels(k), TexturePalette(k))});
-  return WithStartupEntries(e);
+    e.push_back({std::string(TextureNames[k - 1]) + ".TEX", TextureBytes(texels(k), TexturePalette(k))});
+  return Replaced(WithStartupEntries(e), "BOLA.3DN", TwoMeshBall());
 }
 
 bool SamePalette(const Palette& a, const Palette& b) { return std::memcmp(a.bytes, b.bytes, 768) == 0; }
@@ -266,6 +274,237 @@ TEST(Tunnel, MapsShownTurnedAndScrolledWithWrappingOffsetsUnderTheLogo) {
     before = z;
   }
   EXPECT_GE(steps.size(), 3u) << "the speeds drawn at the switches should vary";
+}
+
+// The frames after which the strobe moves on to the next texture: its
+// counter, 2 in the first frame without tiles, reaches a multiple of 4.
+bool SwitchFrame(uint32_t n) { return n > LastTileFrame && (n - LastTileFrame + 1) % 4 == 0; }
+// The texture entry frame n draws with.
+int EntryOfFrame(uint32_t n) {
+  int entry = 1;
+  for (uint32_t m = 1; m < n; ++m)
+    if (SwitchFrame(m)) entry = entry % Textures + 1;
+  return entry;
+}
+
+// An angle stepped up: above 360 after the step, 360 is taken off.
+double Turn(double angle, double step) {
+  angle += step;
+  return angle > 360.0 ? angle - 360.0 : angle;
+}
+
+TEST(Tunnel, BallFliesInToItsRestingDepthTumblingInTheTunnelsTexture) {
+  const TunnelRun& r = Standard();
+  ASSERT_TRUE(r.run.returned) << r.run.text;
+  const uint32_t lastLoop = static_cast<uint32_t>(LastLoopIndex(r)) + 1;
+  ASSERT_GT(lastLoop, 181u) << "long enough for the pitch and the roll to wrap";
+  double roll = 0, pitch = 0, yaw = 0;
+  std::map<int, const uint8_t*> texture;  // per entry, as first seen on the ball
+  const Mesh* ball[2] = {nullptr, nullptr};  // its meshes (freed by now: compared, not read)
+  for (uint32_t n = 1; n <= r.run.frames; ++n) {
+    SCOPED_TRACE(n);
+    const std::vector<MeshDrawn> m = r.run.MeshesOf(n);
+    if (n > lastLoop) {
+      ASSERT_TRUE(m.empty()) << "the melt draws nothing";
+      continue;
+    }
+    ASSERT_EQ(m.size(), 2u) << "both meshes of the ball, once a frame";
+    if (n == 1) {
+      ball[0] = m[0].r.mesh;
+      ball[1] = m[1].r.mesh;
+      ASSERT_NE(ball[0], ball[1]);
+    }
+    ASSERT_EQ(m[0].r.mesh, ball[0]);
+    ASSERT_EQ(m[1].r.mesh, ball[1]);
+    if (n >= 91) {
+      ASSERT_GT(m[0].r.facesListed, 0u) << "the box shows from every side";
+    }
+    yaw = Turn(yaw, 1.0);
+    roll = Turn(roll, 2.0);
+    pitch = Turn(pitch, 3.0);
+    // 500 nearer every frame from 50000 until it rests at 4500 (frame 91).
+    const double depth = std::max(4500.0, 50000.0 - 500.0 * n);
+    const int entry = EntryOfFrame(n);
+    const uint8_t* tex = texture.emplace(entry, m[0].r.texture).first->second;
+    for (const MeshDrawn& d : m) {
+      ASSERT_EQ(d.r.posZ, depth);
+      ASSERT_EQ(d.r.posX, 0.0);
+      ASSERT_EQ(d.r.posY, 0.0);
+      ASSERT_EQ(d.r.roll, roll);
+      ASSERT_EQ(d.r.pitch, pitch);
+      ASSERT_EQ(d.r.yaw, yaw);
+      ASSERT_EQ(d.r.drawMode, ModeTextured);
+      ASSERT_EQ(d.r.texture, tex) << "the ball wears the texture of entry " << entry;
+    }
+  }
+  ASSERT_EQ(texture.size(), static_cast<std::size_t>(Textures));
+  std::set<const uint8_t*> distinct;
+  for (const auto& [entry, tex] : texture) distinct.insert(tex);
+  EXPECT_EQ(distinct.size(), static_cast<std::size_t>(Textures)) << "each entry has its own texture";
+
+  // One scene a loop frame, drawn unsorted and seen from the origin.
+  ASSERT_EQ(r.run.scenes.size(), lastLoop);
+  for (const SceneDrawn& sc : r.run.scenes) {
+    SCOPED_TRACE(sc.frame);
+    EXPECT_FALSE(sc.r.sort);
+    EXPECT_EQ(sc.r.cameraPos.x, 0.0);
+    EXPECT_EQ(sc.r.cameraPos.y, 0.0);
+    EXPECT_EQ(sc.r.cameraPos.z, 0.0);
+    EXPECT_EQ(sc.r.cameraAngles.x + sc.r.cameraAngles.y + sc.r.cameraAngles.z, 0.0);
+  }
+}
+
+struct Rect {
+  int x1, y1, x2, y2;
+  bool operator==(const Rect&) const = default;
+};
+// Tile t (1..8): the top four quarters of a row, then the bottom four.
+Rect TileRect(int t) {
+  return t <= 4 ? Rect{(t - 1) * 80, 0, t * 80, 100} : Rect{(t - 5) * 80, 100, (t - 4) * 80, 199};
+}
+Rect RectOf(const Drawn2D& d) { return Rect{d.r.x1, d.r.y1, d.r.x2, d.r.y2}; }
+
+TEST(Tunnel, TilesAreWhiteBoxesOverTheTunnelAndTheBottomRowsAreCleared) {
+  const TunnelRun& r = Standard();
+  ASSERT_TRUE(r.run.returned) << r.run.text;
+  const uint32_t lastLoop = static_cast<uint32_t>(LastLoopIndex(r)) + 1;
+  std::map<uint32_t, std::vector<Drawn2D>> boxes;
+  for (const Drawn2D& d : r.run.DrawsOf(Draw2D::Box)) boxes[d.frame].push_back(d);
+  std::set<int> left = {1, 2, 3, 4, 5, 6, 7, 8};
+  for (uint32_t n = 1; n <= r.run.frames; ++n) {
+    SCOPED_TRACE(n);
+    const std::vector<Drawn2D>& b = boxes[n];
+    if (n > lastLoop) {
+      ASSERT_TRUE(b.empty()) << "the melt draws nothing";
+      continue;
+    }
+    // The tiles still set, in number order, then the two bottom rows in black.
+    const std::size_t tiles = 8 - std::min(n, LastTileFrame) / TileFrames;
+    ASSERT_EQ(b.size(), tiles + 1);
+    std::set<int> now;
+    for (std::size_t k = 0; k < tiles; ++k) {
+      int t = 1;
+      while (t <= 8 && !(TileRect(t) == RectOf(b[k]))) ++t;
+      ASSERT_LE(t, 8) << "a box that is no tile: " << b[k].r.x1 << "," << b[k].r.y1 << " " << b[k].r.x2 << ","
+                      << b[k].r.y2;
+      ASSERT_TRUE(now.empty() || t > *now.rbegin()) << "tiles out of order";
+      ASSERT_EQ(b[k].r.value, 255);
+      now.insert(t);
+    }
+    ASSERT_TRUE(std::includes(left.begin(), left.end(), now.begin(), now.end())) << "a tile came back";
+    left = now;
+    ASSERT_EQ(RectOf(b.back()), (Rect{0, 198, 319, 199}));
+    ASSERT_EQ(b.back().r.value, 0);
+  }
+  EXPECT_TRUE(left.empty());
+
+  // Blur then show for the loop, show then blur for the melt, which starts
+  // with a black frame round the last picture.
+  const std::vector<Drawn2D> modes = r.run.DrawsOf(Draw2D::OutputMode);
+  ASSERT_EQ(modes.size(), 2u);
+  EXPECT_EQ(modes[0].r.value, 19);
+  EXPECT_EQ(modes[0].frame, 1u);
+  EXPECT_EQ(modes[1].r.value, 14);
+  EXPECT_EQ(modes[1].frame, lastLoop + 1);
+  const std::vector<Drawn2D> frames = r.run.DrawsOf(Draw2D::FrameBox);
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].frame, lastLoop + 1);
+  EXPECT_EQ(RectOf(frames[0]), (Rect{0, 0, 319, 199}));
+  EXPECT_EQ(frames[0].r.value, 0);
+}
+
+// Textures that tell both offsets apart: texel (column u, row v) =
+// u mod 16 + 16 * (v mod 8).
+std::vector<uint8_t> OffsetTexels(int) {
+  std::vector<uint8_t> t(65536);
+  for (int v = 0; v < 256; ++v)
+    for (int u = 0; u < 256; ++u) t[v * 256 + u] = static_cast<uint8_t>(u % 16 + 16 * (v % 8));
+  return t;
+}
+
+// Row 0 shows map line 99 (row map 0, column map 159 - c for block c), so
+// block c shows (159 - c + column offset) mod 16 + 16 * (row offset mod 8).
+// Answers the row offset mod 8 and the column offset mod 16, or nothing when
+// row 0 is not all tunnel. One block may show the texel the loader leaves out.
+std::optional<std::pair<int, int>> ReadOffsets(const std::vector<uint8_t>& px) {
+  for (int ro = 0; ro < 8; ++ro)
+    for (int co = 0; co < 16; ++co) {
+      int misses = 0;
+      for (int c = 0; c < 159 && misses < 2; ++c) {
+        if (!TunnelBlock(c)) continue;
+        const int expect = (159 - c + co) % 16 + 16 * ro;
+        if (px[2 * c] != expect || px[2 * c + 1] != expect) misses += px[2 * c] == 0 ? 1 : 2;
+      }
+      if (misses < 2) return std::make_pair(ro, co);
+    }
+  return std::nullopt;
+}
+// A step of an offset read modulo m, as a signed speed.
+int Speed(int from, int to, int m) {
+  const int d = ((to - from) % m + m) % m;
+  return d >= m / 2 ? d - m : d;
+}
+
+TEST(Tunnel, OffsetsScrollFromZeroBySpeedsFromMinusTwoToOneNewAtEachSwitch) {
+  // From the start to the first switch (frame 131): two different speeds,
+  // added before each frame is drawn, so that 128 steps bring both offsets
+  // back to 0 modulo 8 and 16.
+  std::set<std::pair<int, int>> starts;
+  for (uint32_t seed = 1; seed <= 8; ++seed) {
+    SCOPED_TRACE(seed);
+    PartRunSettings s;
+    s.entries = Entries(OffsetTexels);
+    s.seed = seed;
+    s.escapeAfterFrame = LastTileFrame + 3;
+    const TunnelRun r = RunTunnel(s);
+    ASSERT_EQ(r.frameCount(), LastTileFrame + 3);
+    std::optional<std::pair<int, int>> o[4];
+    for (int k = 0; k < 4; ++k) {
+      o[k] = ReadOffsets(r.frame(LastTileFrame - 1 + k).pixels);
+      ASSERT_TRUE(o[k].has_value()) << "frame " << LastTileFrame + k;
+    }
+    EXPECT_EQ(*o[0], std::make_pair(0, 0));
+    const int rs = Speed(o[0]->first, o[1]->first, 8), cs = Speed(o[0]->second, o[1]->second, 16);
+    for (int k = 1; k < 4; ++k) {
+      EXPECT_EQ(Speed(o[k - 1]->first, o[k]->first, 8), rs);
+      EXPECT_EQ(Speed(o[k - 1]->second, o[k]->second, 16), cs);
+    }
+    EXPECT_TRUE(rs >= -2 && rs <= 1 && cs >= -2 && cs <= 1) << rs << " " << cs;
+    EXPECT_NE(rs, cs) << "the start draws again until the speeds differ";
+    starts.insert({rs, cs});
+  }
+  EXPECT_GT(starts.size(), 2u);
+
+  // Through the strobe: the speeds stay from one switch to the next; each is
+  // -2 to 1, and a switch may give two equal ones.
+  PartRunSettings s;
+  s.entries = Entries(OffsetTexels);
+  const TunnelRun r = RunTunnel(s);
+  ASSERT_TRUE(r.run.returned) << r.run.text;
+  const uint32_t lastLoop = static_cast<uint32_t>(LastLoopIndex(r)) + 1;
+  std::set<int> speeds;
+  int equal = 0, segments = 0;
+  std::optional<std::pair<int, int>> before = ReadOffsets(r.frame(LastTileFrame - 1).pixels), speed;
+  for (uint32_t n = LastTileFrame + 1; n <= lastLoop; ++n) {
+    SCOPED_TRACE(n);
+    const std::optional<std::pair<int, int>> now = ReadOffsets(r.frame(n - 1).pixels);
+    ASSERT_TRUE(now.has_value() && before.has_value());
+    const std::pair<int, int> v{Speed(before->first, now->first, 8), Speed(before->second, now->second, 16)};
+    if (speed && !SwitchFrame(n - 1)) {
+      ASSERT_EQ(v, *speed) << "the speeds changed between switches";
+    }
+    if (!speed || SwitchFrame(n - 1)) {
+      ++segments;
+      equal += v.first == v.second;
+    }
+    speed = v;
+    speeds.insert(v.first);
+    speeds.insert(v.second);
+    before = now;
+  }
+  EXPECT_GT(segments, 20);
+  EXPECT_EQ(speeds, (std::set<int>{-2, -1, 0, 1}));
+  EXPECT_GT(equal, 0) << "the switches should give equal speeds now and then";
 }
 
 TEST(Tunnel, LastHundredTicksMeltTheLastPictureWithoutDrawing) {
