@@ -537,6 +537,27 @@ TEST(Spikes, SpikeASwingsSpinsAndKeeps2Point5TimesTheBallsDepth) {
   EXPECT_GT(spinsRedrawn, 10) << "the switches draw new spins";
 }
 
+TEST(Spikes, StartSpinsAreDrawnFrom1To5ForPitchAndYawAnd0To4ForRoll) {
+  std::set<int> seen[3];
+  for (uint32_t seed = 1; seed <= 24; ++seed) {
+    CreditSwitchPeriod = FirstSwitchPeriod;
+    PartRunSettings s;
+    s.row = Row;
+    s.seed = seed;
+    s.entries = Entries();
+    s.escapeAfterFrame = 2;
+    const PartRun run = RunPart(s);
+    ASSERT_EQ(run.frames, 2u) << run.text;
+    const std::vector<Added> added = AddedPerFrame(run);
+    seen[0].insert(SpinStep(added[1].a.pitch, added[2].a.pitch));
+    seen[1].insert(SpinStep(added[1].a.roll, added[2].a.roll));
+    seen[2].insert(SpinStep(added[1].a.yaw, added[2].a.yaw));
+  }
+  EXPECT_EQ(seen[0], (std::set<int>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(seen[1], (std::set<int>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(seen[2], (std::set<int>{1, 2, 3, 4, 5}));
+}
+
 TEST(Spikes, SpikeBMirrorsSpikeAAtAnEighthAndTheLightAimsAtIt) {
   for (uint32_t seed : Seeds) {
     SCOPED_TRACE(seed);
