@@ -1,7 +1,9 @@
 // The donut swarm part: the opening that sharpens out of coarse blocks, the
 // cross of thumbnails laid out row by row with a white flash each in the
 // last 400 ticks, the centre thumbnail growing once the cross is complete,
-// the fade to black, Escape, the missing files and what it frees.
+// the donuts' drift and bounces, the part's own ball, the shapes and
+// materials handed to the scene, the palette's fades, the fade to black,
+// Escape, the missing files and what it frees.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -276,7 +278,26 @@ TEST(DonutSwarm, DonutsDriftAndBounceInsideTheBoxTurningEachAtItsOwnRate) {
   EXPECT_GT(bounces, 20u);
 }
 
-TEST(DonutSwarm, DonutsAreClonesShrunkThreeTimesAndTheBallItsOwnMirroredAndTurning) {
+TEST(DonutSwarm, VelocitiesAreDrawnFromMinus4To4) {
+  std::set<int> seen;
+  for (uint32_t seed = 1; seed <= 8; ++seed) {
+    PartRunSettings s;
+    s.row = Row;
+    s.seed = seed;
+    s.entries = Entries();
+    s.escapeAfterFrame = 2;
+    const PartRun run = RunPart(s);
+    ASSERT_EQ(run.frames, 2u) << run.text;
+    const std::vector<FrameDrawn> drawn = DrawnPerFrame(run);
+    for (int i = 0; i < 8; ++i) {
+      const MeshAddedRecord &a = drawn[1].donut[i], &b = drawn[2].donut[i];
+      for (double v : {b.posX - a.posX, b.posY - a.posY, b.posZ - a.posZ}) seen.insert(static_cast<int>(v));
+    }
+  }
+  EXPECT_EQ(seen, (std::set<int>{-4, -3, -2, -1, 0, 1, 2, 3, 4}));
+}
+
+TEST(DonutSwarm, DonutsAreShrunkClonesAndTheBallIsItsOwnMirroredAndTurning) {
   const SwarmRun& r = Standard();
   ASSERT_TRUE(r.run.returned) << r.run.text;
   const std::vector<FrameDrawn> drawn = DrawnPerFrame(r.run);

@@ -1,7 +1,8 @@
 // The ring-and-rock part: the tint flash every 64 frames and its fade back,
 // the speed-ups every 32 frames, the ring sinking from frame 351 until it is
-// at -200, the thumbnail's circle, the white end, Escape, the missing files
-// and what it frees.
+// at -200, the view's roll, the rock on the light's loop, the shapes and
+// materials handed to the scene, the thumbnail's circle, the white end,
+// Escape, the missing files and what it frees.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -277,7 +278,7 @@ TEST(RingRock, RockFollowsTheLightOnItsLoopAndTumbles) {
   }
 }
 
-TEST(RingRock, RingIsTheDonutMirroredAndGrownTheRockShrunkBothTexturedAndLit) {
+TEST(RingRock, RingIsTheDonutMirroredAndGrownRockShrunkBothTexturedAndLit) {
   const RingRun& r = Standard();
   ASSERT_TRUE(r.run.returned) << r.run.text;
   const std::vector<FrameDrawn> drawn = DrawnPerFrame(r.run);

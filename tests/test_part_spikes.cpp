@@ -2,9 +2,13 @@
 // switch (the first at frame 127), the switch periods, the wall of
 // thumbnails in the last 500 ticks with the switches held while it grows,
 // the closing credits (fade in, 1.5 s, fade to blue), Escape, the switch
-// period carried from run to run, the missing files and what it frees.
-// Every palette of the test archive is told apart by its entry 1, and the
-// pictures are noise, so a shown frame tells which picture and palette it is.
+// period carried from run to run, the missing files and what it frees; and
+// what it hands the scene and the 2D routines each frame: spike A's swing,
+// spin and depth after the ball, spike B mirroring it, the light, the
+// materials of each switch, the floor and the border, the cue's jump.
+// Every palette of the test archive is told apart by its entry 1 and its
+// white, and the pictures are noise, so a shown frame tells which picture and
+// palette it is.
 #include <gtest/gtest.h>
 
 #include <algorithm>
