@@ -454,13 +454,20 @@ int Turn(int phase, int speed) { return phase + speed > 360 ? phase + speed - 36
 // (above 360: minus 360) at every step, the step of frame f shown in frame
 // f + 1. Answers whether a start phase from lo to hi, the first radius and
 // speed and, after each switch, a radius of 4 to 256 (a power of two) and a
-// speed of 0 to 9 explain every frame from the second on.
+// speed of 0 to 9 explain every frame from the second on. Adds the radius
+// and speed of every stretch between switches that tells them to `drawn`.
 bool SwingExplained(const std::vector<double>& value, const std::set<uint32_t>& switches, int lo, int hi,
-                    int radius, int speed, double (*wave)(int)) {
+                    int radius, int speed, double (*wave)(int), std::set<std::pair<int, int>>& drawn) {
   std::set<std::tuple<int, int, int>> alive;  // phase, radius, speed
+  const auto told = [&] {
+    std::set<std::pair<int, int>> kinds;
+    for (const auto& [p, r, v] : alive) kinds.insert({r, v});
+    if (kinds.size() == 1) drawn.insert(*kinds.begin());
+  };
   for (int p = lo; p <= hi; ++p) alive.insert({p, radius, speed});
   for (std::size_t f = 2; f < value.size(); ++f) {
     if (switches.count(static_cast<uint32_t>(f - 1)) != 0) {
+      told();
       std::set<std::tuple<int, int, int>> drawn;
       for (const auto& [p, r, v] : alive)
         for (int e = 2; e <= 8; ++e)
@@ -478,6 +485,7 @@ bool SwingExplained(const std::vector<double>& value, const std::set<uint32_t>& 
     }
     alive = std::move(next);
   }
+  told();
   return true;
 }
 double SineWave(int phase) { return std::sin(phase * 0.01745329252); }
@@ -493,6 +501,7 @@ int SpinStep(double before, double after) {
 
 TEST(Spikes, SpikeASwingsSpinsAndKeeps2Point5TimesTheBallsDepth) {
   std::set<int> spinsSeen;
+  std::set<std::pair<int, int>> swingsX, swingsY;
   int spinsRedrawn = 0;
   for (uint32_t seed : Seeds) {
     SCOPED_TRACE(seed);
@@ -534,8 +543,15 @@ TEST(Spikes, SpikeASwingsSpinsAndKeeps2Point5TimesTheBallsDepth) {
     }
     std::vector<double> x(last + 1), y(last + 1);
     for (uint32_t f = 1; f <= last; ++f) x[f] = added[f].a.posX, y[f] = added[f].a.posY;
-    EXPECT_TRUE(SwingExplained(x, switches, 1, 360, 256, 2, SineWave)) << "x = radius X sin(phase X)";
-    EXPECT_TRUE(SwingExplained(y, switches, 0, 359, 128, 1, DoubleCosineWave)) << "y = radius Y cos(2 phase Y)";
+    EXPECT_TRUE(SwingExplained(x, switches, 1, 360, 256, 2, SineWave, swingsX)) << "x = radius X sin(phase X)";
+    EXPECT_TRUE(SwingExplained(y, switches, 0, 359, 128, 1, DoubleCosineWave, swingsY)) << "y = radius Y cos(2 phase Y)";
+  }
+  // The switches draw new swings: radii and speeds of many kinds.
+  for (const std::set<std::pair<int, int>>* swings : {&swingsX, &swingsY}) {
+    std::set<int> radii, speeds;
+    for (const auto& [radius, speed] : *swings) radii.insert(radius), speeds.insert(speed);
+    EXPECT_GE(radii.size(), 5u);
+    EXPECT_GE(speeds.size(), 6u);
   }
   EXPECT_EQ(spinsSeen, (std::set<int>{0, 1, 2, 3, 4, 5}));
   EXPECT_GT(spinsRedrawn, 10) << "the switches draw new spins";
