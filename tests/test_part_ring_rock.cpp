@@ -1,16 +1,20 @@
 // The ring-and-rock part: the tint flash every 64 frames and its fade back,
 // the speed-ups every 32 frames, the ring sinking from frame 351 until it is
-// at -200, the thumbnail's circle, the white end, Escape, the missing files
-// and what it frees.
+// at -200, the view's roll, the rock on the light's loop, the shapes and
+// materials handed to the scene, the thumbnail's circle, the white end,
+// Escape, the missing files and what it frees.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "engine3d/object_writer.h"
+#include "engine3d/scene_probe.h"
 #include "engine3d/vecmath.h"
 #include "parts/ring_rock.h"
 #include "support/box_mesh.h"
@@ -35,14 +39,54 @@ Palette RockPalette() {  // overwritten by the ring texture's palette
   return p;
 }
 
+// A light set that darkens every colour a little more at every level.
+std::vector<uint8_t> ShadingTable() {
+  std::vector<uint8_t> t(65536);
+  for (int level = 0; level < 256; ++level)
+    for (int c = 0; c < 256; ++c) t[level * 256 + c] = static_cast<uint8_t>(c * level / 255);
+  return t;
+}
+
 std::vector<ArchiveInput> Entries() {
   return WithStartupEntries({
       {"BURGN812.TEX", TextureBytes(std::vector<uint8_t>(65536, RockColour), RockPalette())},
       {"AZUL351.TEX", TextureBytes(std::vector<uint8_t>(65536, RingColour), RingPalette())},
-      {"MIX.LGT", LightSetBytes(KeepTexelTable())},
+      {"MIX.LGT", LightSetBytes(ShadingTable())},
       {"DONUT.3DN", ObjectFileBytes({SquareMesh(40)})},
       {"ROCA2.3DN", ObjectFileBytes({SquareMesh(30)})},
   });
+}
+
+// What the scene was given, read while the part runs (the records keep
+// pointers only): a sample of every table a mesh names and the vertices of
+// every mesh, the first time each is seen.
+constexpr std::size_t SampleAt = 4660, SampleBytes = 64;
+std::vector<uint8_t> Sample(const uint8_t* table) { return {table + SampleAt, table + SampleAt + SampleBytes}; }
+std::vector<uint8_t> Sample(const std::vector<uint8_t>& data) { return Sample(data.data()); }
+
+struct SceneTap {
+  std::map<const uint8_t*, std::vector<uint8_t>> tables;
+  std::map<const Mesh*, std::vector<MeshVertex>> vertices;
+  std::vector<uint8_t> of(const uint8_t* table) const {
+    auto it = tables.find(table);
+    return it == tables.end() ? std::vector<uint8_t>{} : it->second;
+  }
+};
+SceneTap* tapInto = nullptr;
+void (*fixtureProbe)(const MeshAddedRecord&) = nullptr;
+void Tap(const MeshAddedRecord& r) {
+  for (const uint8_t* t : {r.shadeTable, r.envMap, r.mixTable, r.texture})
+    if (t != nullptr && tapInto->tables.count(t) == 0) tapInto->tables[t] = Sample(t);
+  if (tapInto->vertices.count(r.mesh) == 0)
+    tapInto->vertices[r.mesh].assign(r.mesh->vertices, r.mesh->vertices + r.mesh->vertexCount);
+  fixtureProbe(r);
+}
+// Called while the part runs: from then on, every mesh added is tapped too.
+void TapScene(SceneTap& into) {
+  if (ActiveSceneProbe.meshAdded == Tap || ActiveSceneProbe.meshAdded == nullptr) return;
+  tapInto = &into;
+  fixtureProbe = ActiveSceneProbe.meshAdded;
+  ActiveSceneProbe.meshAdded = Tap;
 }
 
 struct Shown {
@@ -53,6 +97,7 @@ struct Shown {
 
 struct RingRun {
   PartRun run;
+  SceneTap tap;
   std::vector<Shown> frames;  // index = frame number (0 unused)
   Palette lastPalette;
 };
@@ -82,7 +127,9 @@ const RingRun& Standard() {
     PartRunSettings s;
     s.row = Row;
     s.entries = Entries();
+    s.cues = [](const CueRead&) -> int16_t { return 1; };  // never read
     s.onFrame = [&](const FrameView& v) {
+      TapScene(o.tap);
       std::memcpy(o.lastPalette.bytes, v.palette, 768);
       const RingRockView now = RingRockNow();
       if (now.ring == nullptr || FrameCounter != v.frame + 1) return;  // the white end
@@ -139,27 +186,128 @@ TEST(RingRock, TintFlashEvery64FramesFadesBackOverSixteen) {
   EXPECT_GE(chosen.size(), 2u) << "a fresh choice at every flash";
 }
 
+// What each frame drew: the ring and the rock as added, and the scene.
+struct FrameDrawn {
+  MeshAddedRecord ring, rock;
+  SceneDrawnRecord scene;
+};
+std::vector<FrameDrawn> DrawnPerFrame(const PartRun& run) {
+  std::vector<FrameDrawn> out(run.frames + 1);
+  std::vector<int> meshes(run.frames + 1, 0), scenes(run.frames + 1, 0);
+  for (const MeshDrawn& m : run.meshes) {
+    if (m.frame > run.frames) continue;
+    (meshes[m.frame]++ == 0 ? out[m.frame].ring : out[m.frame].rock) = m.r;
+  }
+  for (const SceneDrawn& d : run.scenes) {
+    if (d.frame > run.frames) continue;
+    ++scenes[d.frame];
+    out[d.frame].scene = d.r;
+  }
+  for (uint32_t f = 1; f <= run.frames; ++f) {
+    EXPECT_EQ(meshes[f], 2) << "the ring, then the rock, in frame " << f;
+    EXPECT_EQ(scenes[f], 1) << "one scene drawn in frame " << f;
+  }
+  return out;
+}
+
+double WrapUp(double a) { return a > 360.0 ? a - 360.0 : a; }
+int Turn(int a, int step) { return a + step > 360 ? a + step - 360 : a + step; }
+double Sin(int a) { return std::sin(a * 0.01745329252); }
+double Cos(int a) { return std::cos(a * 0.01745329252); }
+
 TEST(RingRock, RingSpinsFasterSinksFromFrame351AndTheViewRolls) {
   const RingRun& r = Standard();
   ASSERT_TRUE(r.run.returned) << r.run.text;
   ASSERT_GT(r.frames.size(), 600u) << "long enough for the whole sinking";
+  const std::vector<FrameDrawn> drawn = DrawnPerFrame(r.run);
+  double yaw = 0.0, roll = 0.0;
   for (uint32_t f = 1; f < r.frames.size(); ++f) {
     SCOPED_TRACE(f);
     const Shown& s = r.frames[f];
+    const MeshAddedRecord& ring = drawn[f].ring;
     const double sunk = std::max(-200.0, 200.0 - 2.0 * std::max<int>(0, static_cast<int>(f) - 350));
-    EXPECT_EQ(s.ringY, sunk);
-    EXPECT_NEAR(s.spin, 0.1 + 0.25 * (f / 32), 1e-9);
-    EXPECT_NEAR(s.rollSpeed, 0.075 * (f / 32), 1e-9);
-    if (f == 1) continue;
-    const Shown& before = r.frames[f - 1];
-    const double yaw = before.ringYaw - s.spin;
-    EXPECT_EQ(s.ringYaw, yaw < 0.0 ? 360.0 : yaw) << "below 0 it becomes 360";
-    const double roll = before.roll + s.rollSpeed;
-    EXPECT_EQ(s.roll, roll > 360.0 ? roll - 360.0 : roll);
+    EXPECT_EQ(ring.posY, sunk);
+    const double spin = 0.1 + 0.25 * (f / 32), rollSpeed = 0.075 * (f / 32);
+    EXPECT_NEAR(s.spin, spin, 1e-9);
+    EXPECT_NEAR(s.rollSpeed, rollSpeed, 1e-9);
+    yaw -= s.spin;
+    if (yaw < 0.0) yaw = 360.0;  // below 0 it becomes 360
+    EXPECT_EQ(ring.yaw, yaw);
+    roll = WrapUp(roll + s.rollSpeed);
+    EXPECT_EQ(drawn[f].scene.cameraAngles.x, roll) << "the view rolls";
+    EXPECT_EQ(drawn[f].scene.cameraAngles.y, 0.0);
+    EXPECT_EQ(drawn[f].scene.cameraAngles.z, 0.0);
+    EXPECT_EQ(drawn[f].scene.cameraPos.x, 0.0);
+    EXPECT_EQ(drawn[f].scene.cameraPos.y, 0.0);
+    EXPECT_EQ(drawn[f].scene.cameraPos.z, 0.0);
+    EXPECT_EQ(std::make_tuple(ring.posX, ring.posZ, ring.roll, ring.pitch), std::make_tuple(0.0, 410.0, 90.0, 0.0));
   }
   EXPECT_EQ(r.frames[32].spin, 0.35);
-  EXPECT_EQ(r.frames[550].ringY, -200.0);
-  EXPECT_EQ(r.frames[549].ringY, -198.0);
+  EXPECT_EQ(drawn[550].ring.posY, -200.0);
+  EXPECT_EQ(drawn[549].ring.posY, -198.0);
+  EXPECT_GT(drawn[r.frames.size() - 1].scene.cameraAngles.x, 0.0);
+}
+
+TEST(RingRock, RockFollowsTheLightOnItsLoopAndTumbles) {
+  const RingRun& r = Standard();
+  ASSERT_TRUE(r.run.returned) << r.run.text;
+  const std::vector<FrameDrawn> drawn = DrawnPerFrame(r.run);
+  int a = 180, b = 90, c = 240;
+  double pitch = 0, roll = 0, yaw = 0;
+  for (uint32_t f = 1; f < r.frames.size(); ++f) {
+    SCOPED_TRACE(f);
+    const double lx = Sin(a) * 256.0, ly = Cos(b) * 512.0, lz = Sin(c) * 1024.0;
+    a = Turn(a, 1), b = Turn(b, 2), c = Turn(c, 3);
+    const MeshAddedRecord& rock = drawn[f].rock;
+    EXPECT_NEAR(rock.posX, lx / 16.0, 1e-9);
+    EXPECT_NEAR(rock.posY, ly / 16.0, 1e-9);
+    EXPECT_EQ(rock.posZ, 550.0);
+    pitch = WrapUp(pitch + 2.0), roll = WrapUp(roll + 4.0), yaw = WrapUp(yaw + 6.0);
+    EXPECT_EQ(rock.pitch, pitch);
+    EXPECT_EQ(rock.roll, roll);
+    EXPECT_EQ(rock.yaw, yaw);
+    // The light shines from (-50, 50, -100) towards the point on the loop.
+    const SceneDrawnRecord& sc = drawn[f].scene;
+    EXPECT_TRUE(sc.sort);
+    ASSERT_TRUE(sc.lights[0].active);
+    EXPECT_FALSE(sc.lights[1].active);
+    const double dx = lx + 50.0, dy = ly - 50.0, dz = lz + 100.0, len = std::sqrt(dx * dx + dy * dy + dz * dz);
+    EXPECT_NEAR(sc.lights[0].direction.x, dx / len, 1e-9);
+    EXPECT_NEAR(sc.lights[0].direction.y, dy / len, 1e-9);
+    EXPECT_NEAR(sc.lights[0].direction.z, dz / len, 1e-9);
+  }
+}
+
+TEST(RingRock, RingIsTheDonutMirroredAndGrownRockShrunkBothTexturedAndLit) {
+  const RingRun& r = Standard();
+  ASSERT_TRUE(r.run.returned) << r.run.text;
+  const std::vector<FrameDrawn> drawn = DrawnPerFrame(r.run);
+  const std::vector<uint8_t> lights = Sample(ShadingTable());
+  uint32_t ringListed = 0, rockListed = 0;
+  for (uint32_t f = 2; f < r.frames.size(); ++f) {
+    SCOPED_TRACE(f);
+    for (const MeshAddedRecord* m : {&drawn[f].ring, &drawn[f].rock}) {
+      EXPECT_EQ(m->drawMode, ModeTexturedGouraud);
+      EXPECT_EQ(r.tap.of(m->shadeTable), lights);
+    }
+    EXPECT_EQ(r.tap.of(drawn[f].ring.texture), std::vector<uint8_t>(SampleBytes, RingColour));
+    EXPECT_EQ(r.tap.of(drawn[f].rock.texture), std::vector<uint8_t>(SampleBytes, RockColour));
+    ringListed += drawn[f].ring.facesListed > 0;
+    rockListed += drawn[f].rock.facesListed > 0;
+  }
+  EXPECT_GT(ringListed, r.frames.size() / 2) << "the ring in view";
+  EXPECT_GT(rockListed, r.frames.size() * 9 / 10) << "the rock in view";
+  const MeshData donut = SquareMesh(40), rock = SquareMesh(30);
+  const std::vector<MeshVertex>& ringShape = r.tap.vertices.at(drawn[2].ring.mesh);
+  const std::vector<MeshVertex>& rockShape = r.tap.vertices.at(drawn[2].rock.mesh);
+  ASSERT_EQ(ringShape.size(), donut.vertices.size());
+  ASSERT_EQ(rockShape.size(), rock.vertices.size());
+  for (std::size_t i = 0; i < ringShape.size(); ++i) {
+    EXPECT_EQ(ringShape[i].x, RoundToInt(donut.vertices[i].x * -3.5));
+    EXPECT_EQ(ringShape[i].y, RoundToInt(donut.vertices[i].y * -3.5));
+    EXPECT_EQ(rockShape[i].x, RoundToInt(rock.vertices[i].x / 2.25));
+    EXPECT_EQ(rockShape[i].y, RoundToInt(rock.vertices[i].y / 2.25));
+  }
 }
 
 TEST(RingRock, ThumbnailCirclesTheCentreAndThePartEndsWhite) {
@@ -167,7 +315,24 @@ TEST(RingRock, ThumbnailCirclesTheCentreAndThePartEndsWhite) {
   ASSERT_TRUE(r.run.returned) << r.run.text;
   EXPECT_GE(r.run.ticks, Length);
   EXPECT_EQ(r.run.blocksAfter, r.run.blocksBefore);
-  for (uint32_t f = 1; f < r.frames.size(); ++f) EXPECT_TRUE(r.frames[f].box) << f;
+  const uint8_t white = NearestColour(Colour{63, 63, 63}, RingPalette());
+  std::vector<std::vector<Draw2DRecord>> thumbnails(r.frames.size());
+  for (const Drawn2D& d : r.run.DrawsOf(Draw2D::Thumbnail))
+    if (d.frame < thumbnails.size()) thumbnails[d.frame].push_back(d.r);
+  for (uint32_t f = 1; f < r.frames.size(); ++f) {
+    SCOPED_TRACE(f);
+    EXPECT_TRUE(r.frames[f].box);
+    int x, y;
+    ThumbnailCorner(f, x, y);
+    ASSERT_EQ(thumbnails[f].size(), 1u);
+    EXPECT_EQ(std::make_tuple(thumbnails[f][0].x1, thumbnails[f][0].y1, thumbnails[f][0].value),
+              std::make_tuple(x, y, white));
+  }
+  // Plain output all through, and no cue is read.
+  const std::vector<Drawn2D> modes = r.run.DrawsOf(Draw2D::OutputMode);
+  ASSERT_EQ(modes.size(), 1u);
+  EXPECT_EQ(modes[0].r.value, 1);
+  EXPECT_EQ(r.run.cueReads, 0u);
   EXPECT_TRUE(std::all_of(r.lastPalette.bytes, r.lastPalette.bytes + 768, [](uint8_t c) { return c == 63; }));
   EXPECT_EQ(RingRockNow().ring, nullptr) << "nothing to look at once the part is over";
 }

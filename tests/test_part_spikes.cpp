@@ -2,20 +2,29 @@
 // switch (the first at frame 127), the switch periods, the wall of
 // thumbnails in the last 500 ticks with the switches held while it grows,
 // the closing credits (fade in, 1.5 s, fade to blue), Escape, the switch
-// period carried from run to run, the missing files and what it frees.
-// Every palette of the test archive is told apart by its entry 1, and the
-// pictures are noise, so a shown frame tells which picture and palette it is.
+// period carried from run to run, the missing files and what it frees; and
+// what it hands the scene and the 2D routines each frame: spike A's swing,
+// spin and depth after the ball, spike B mirroring it, the light, the
+// materials of each switch, the floor and the border, the cue's jump.
+// Every palette of the test archive is told apart by its entry 1 and its
+// white, and the pictures are noise, so a shown frame tells which picture and
+// palette it is.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "control/timer.h"
 #include "engine3d/object_writer.h"
+#include "engine3d/scene_probe.h"
+#include "engine3d/vecmath.h"
 #include "parts/spikes.h"
 #include "support/archive_fixture.h"
 #include "support/graphics_fixture.h"
@@ -40,7 +49,14 @@ Palette Signed(uint8_t r, uint8_t g, uint8_t b) {
   p[3] = r, p[4] = g, p[5] = b;
   return p;
 }
-Palette TexturePalette(int k) { return Signed(static_cast<uint8_t>(10 + k), 0, 0); }
+// Each texture's palette has its own entry nearest to white: 250 + k.
+Palette TexturePalette(int k) {
+  Palette p = Signed(static_cast<uint8_t>(10 + k), 0, 0);
+  for (int i = 244 * 3; i < 768; ++i) p[i] = 60;
+  for (int c = 0; c < 3; ++c) p[(250 + k) * 3 + c] = 63;
+  return p;
+}
+uint8_t WhiteOf(int k) { return static_cast<uint8_t>(250 + k); }
 // Entry 0 is stored bright; the part makes it black.
 Palette CreditPalette(int c) {
   Palette p = Signed(0, static_cast<uint8_t>(10 + c), 0);
@@ -62,6 +78,16 @@ std::vector<uint8_t> Noise(uint32_t seed, std::size_t size) {
   return b;
 }
 std::vector<uint8_t> CreditPixels(int c) { return Noise(100 + c, 64000); }
+// The floor: its left half in one colour, its right half in another, so the
+// halves stay apart however much it is magnified about the centre.
+constexpr uint8_t FloorLeft = 77, FloorRight = 78;
+std::vector<uint8_t> FloorPixels() {
+  std::vector<uint8_t> p(64000);
+  for (int i = 0; i < 64000; ++i) p[i] = i % 320 < 160 ? FloorLeft : FloorRight;
+  return p;
+}
+std::vector<uint8_t> TextureTexels(int k) { return Noise(20 + k, 65536); }
+std::vector<uint8_t> OroTexels() { return Noise(8, 65536); }
 
 // An octahedron of radius h, each face in both windings.
 MeshData Spikes(int32_t h) {
@@ -81,9 +107,15 @@ MeshData Spikes(int32_t h) {
   return m;
 }
 
+std::vector<uint8_t> SeeThroughTexels() {
+  std::vector<uint8_t> t(65535);
+  for (int i = 0; i < 65535; ++i) t[i] = static_cast<uint8_t>(i % 256);
+  return t;
+}
 std::vector<uint8_t> SeeThroughTable() {
   std::vector<uint8_t> out = Bytes("TRANSPARENCY");
-  for (int i = 0; i < 65535; ++i) out.push_back(static_cast<uint8_t>(i % 256));
+  const std::vector<uint8_t> t = SeeThroughTexels();
+  out.insert(out.end(), t.begin(), t.end());
   return out;
 }
 
@@ -91,14 +123,46 @@ std::vector<ArchiveInput> Entries() {
   std::vector<ArchiveInput> e;
   for (int c = 0; c < CreditPictureCount; ++c)
     e.push_back({std::string(CreditPictureNames[c]) + ".IMG", PictureBytes(CreditPalette(c), CreditPixels(c))});
-  e.push_back({"FLOOR24.IMG", PictureBytes(FloorPalette, Noise(7, 64000))});
-  e.push_back({"ORO.TEX", TextureBytes(Noise(8, 65536), OroPalette)});
+  e.push_back({"FLOOR24.IMG", PictureBytes(FloorPalette, FloorPixels())});
+  e.push_back({"ORO.TEX", TextureBytes(OroTexels(), OroPalette)});
   for (int k = 0; k < SpikeTextureCount; ++k)
-    e.push_back({std::string(SpikeTextureNames[k]) + ".TEX", TextureBytes(Noise(20 + k, 65536), TexturePalette(k))});
+    e.push_back({std::string(SpikeTextureNames[k]) + ".TEX", TextureBytes(TextureTexels(k), TexturePalette(k))});
   e.push_back({"PARANOIA.LGT", LightSetBytes(KeepTexelTable())});
   e.push_back({"PARANOIA.TRN", SeeThroughTable()});
   e.push_back({"PINCHO2.3DN", ObjectFileBytes({Spikes(90)})});
   return WithStartupEntries(e);
+}
+
+// What the scene was given, read while the part runs (the records keep
+// pointers only): a sample of every table a mesh names and the vertices of
+// every mesh, the first time each is seen.
+constexpr std::size_t SampleAt = 4660, SampleBytes = 64;
+std::vector<uint8_t> Sample(const uint8_t* table) { return {table + SampleAt, table + SampleAt + SampleBytes}; }
+std::vector<uint8_t> Sample(const std::vector<uint8_t>& data) { return Sample(data.data()); }
+
+struct SceneTap {
+  std::map<const uint8_t*, std::vector<uint8_t>> tables;
+  std::map<const Mesh*, std::vector<MeshVertex>> vertices;
+  std::vector<uint8_t> of(const uint8_t* table) const {
+    auto it = tables.find(table);
+    return it == tables.end() ? std::vector<uint8_t>{} : it->second;
+  }
+};
+SceneTap* tapInto = nullptr;
+void (*fixtureProbe)(const MeshAddedRecord&) = nullptr;
+void Tap(const MeshAddedRecord& r) {
+  for (const uint8_t* t : {r.shadeTable, r.envMap, r.mixTable, r.texture})
+    if (t != nullptr && tapInto->tables.count(t) == 0) tapInto->tables[t] = Sample(t);
+  if (tapInto->vertices.count(r.mesh) == 0)
+    tapInto->vertices[r.mesh].assign(r.mesh->vertices, r.mesh->vertices + r.mesh->vertexCount);
+  fixtureProbe(r);
+}
+// Called while the part runs: from then on, every mesh added is tapped too.
+void TapScene(SceneTap& into) {
+  if (ActiveSceneProbe.meshAdded == Tap || ActiveSceneProbe.meshAdded == nullptr) return;
+  tapInto = &into;
+  fixtureProbe = ActiveSceneProbe.meshAdded;
+  ActiveSceneProbe.meshAdded = Tap;
 }
 
 // The part lends the back buffer (the floor) to sprite slot 0; however it
@@ -159,7 +223,40 @@ struct LoopFrame {
   bool creditPicture = false;  // the shown pixels are the flashed picture
   bool wallRead = false;
   WallCells wall;
+  int dimTable = -1;          // the texture whose dim table DimTable holds
+  bool borderBlack = false;   // rows 0-5, 195-199 and columns 0, 319 of Screen
+  double floorLeft = 0, floorRight = 0;  // shares of the floor's colours in each half of Screen
 };
+
+// The dim tables the part builds, one per texture palette.
+const std::vector<std::vector<uint8_t>>& DimTables() {
+  static const std::vector<std::vector<uint8_t>> tables = [] {
+    std::vector<std::vector<uint8_t>> t;
+    for (int k = 0; k < SpikeTextureCount; ++k) {
+      BuildDimTable(0.9, TexturePalette(k));
+      t.emplace_back(DimTable, DimTable + 256);
+    }
+    InitDimTable();
+    return t;
+  }();
+  return tables;
+}
+
+bool BorderBlack(const uint8_t* screen) {
+  for (int y = 0; y < 200; ++y)
+    if (screen[y * 320] != 0 || screen[y * 320 + 319] != 0) return false;
+  for (int y : {0, 1, 2, 3, 4, 5, 195, 196, 197, 198, 199})
+    for (int x = 0; x < 320; ++x)
+      if (screen[y * 320 + x] != 0) return false;
+  return true;
+}
+
+double Share(const uint8_t* screen, int x1, int x2, uint8_t colour) {
+  int n = 0, of = 0;
+  for (int y = 6; y < 195; ++y)
+    for (int x = x1; x <= x2; ++x, ++of) n += screen[y * 320 + x] == colour;
+  return static_cast<double>(n) / of;
+}
 
 struct EndPicture {
   uint64_t micros = 0;
@@ -170,6 +267,7 @@ struct EndPicture {
 
 struct SpikesRun {
   PartRun run;
+  SceneTap tap;
   std::vector<LoopFrame> frames;  // index = frame number (0 unused)
   std::vector<EndPicture> ending;
   uint32_t lastFrame() const { return static_cast<uint32_t>(frames.size() - 1); }
@@ -185,6 +283,7 @@ struct SpikesRun {
 
 SpikesRun Observe(uint32_t seed, std::vector<ArchiveInput> entries = Entries()) {
   CreditSwitchPeriod = FirstSwitchPeriod;
+  const std::vector<std::vector<uint8_t>>& dims = DimTables();
   SpikesRun o;
   o.frames.resize(1);
   std::vector<uint32_t> startTicks(1);
@@ -195,6 +294,7 @@ SpikesRun Observe(uint32_t seed, std::vector<ArchiveInput> entries = Entries()) 
   s.seed = seed;
   s.entries = std::move(entries);
   s.cues = [&](const CueRead& q) -> int16_t {
+    TapScene(o.tap);
     if (startTicks.size() <= q.frame) startTicks.resize(q.frame + 1);
     startTicks[q.frame] = PartTicks.load();
     return -1;
@@ -212,7 +312,12 @@ SpikesRun Observe(uint32_t seed, std::vector<ArchiveInput> entries = Entries()) 
       if (ScreenKept.count(f.mode) != 0 && f.palette.kind != Credit) {
         f.wallRead = true;
         f.wall = CountWall(Screen);
+        f.borderBlack = BorderBlack(Screen);
+        f.floorLeft = Share(Screen, 1, 150, FloorLeft);
+        f.floorRight = Share(Screen, 170, 318, FloorRight);
       }
+      for (int k = 0; k < SpikeTextureCount; ++k)
+        if (std::memcmp(DimTable, dims[k].data(), 256) == 0) f.dimTable = k;
       o.frames.push_back(f);
     } else {
       EndPicture e;
@@ -307,6 +412,344 @@ TEST(Spikes, EveryFlashIsFollowedByASwitchFirstAt127ThenAfter3To63Frames) {
   EXPECT_EQ(modesSeen, SwitchModes);
 }
 
+// The three meshes added in each frame: spike A, the shared ball, spike B.
+struct Added {
+  MeshAddedRecord a, ball, b;
+};
+std::vector<Added> AddedPerFrame(const PartRun& run) {
+  std::vector<Added> out(run.frames + 1);
+  std::vector<int> count(run.frames + 1, 0);
+  for (const MeshDrawn& m : run.meshes) {
+    if (m.frame > run.frames) continue;
+    const int i = count[m.frame]++;
+    if (i == 0) out[m.frame].a = m.r;
+    if (i == 1) out[m.frame].ball = m.r;
+    if (i == 2) out[m.frame].b = m.r;
+  }
+  for (uint32_t f = 1; f <= run.frames; ++f) EXPECT_EQ(count[f], 3) << "spike A, the ball and spike B in frame " << f;
+  return out;
+}
+
+// The frames that switched: each sets one of the five output modes (the
+// plain mode of a flash and the mode it restores after the picture are not
+// switches).
+std::set<uint32_t> SwitchFrames(const PartRun& run) {
+  std::set<uint32_t> out;
+  bool first = true, afterFlash = false;
+  for (const Drawn2D& d : run.draws) {
+    if (d.r.call != Draw2D::OutputMode || d.frame > run.frames) continue;
+    const bool flash = d.r.value == 1;
+    if (!first && !flash && !afterFlash) out.insert(d.frame);
+    first = false;
+    afterFlash = flash;
+  }
+  return out;
+}
+
+double WrapUp(double a) { return a > 360.0 ? a - 360.0 : a; }
+double WrapDown(double a) { return a < 0.0 ? a + 360.0 : a; }
+int Turn(int phase, int speed) { return phase + speed > 360 ? phase + speed - 360 : phase + speed; }
+
+// One axis of the swing: value = radius x wave(phase), phase += speed
+// (above 360: minus 360) at every step, the step of frame f shown in frame
+// f + 1. Answers whether a start phase from lo to hi, the first radius and
+// speed and, after each switch, a radius of 4 to 256 (a power of two) and a
+// speed of 0 to 9 explain every frame from the second on. Adds the radius
+// and speed of every stretch between switches that tells them to `drawn`.
+bool SwingExplained(const std::vector<double>& value, const std::set<uint32_t>& switches, int lo, int hi,
+                    int radius, int speed, double (*wave)(int), std::set<std::pair<int, int>>& drawn) {
+  std::set<std::tuple<int, int, int>> alive;  // phase, radius, speed
+  const auto told = [&] {
+    std::set<std::pair<int, int>> kinds;
+    for (const auto& [p, r, v] : alive) kinds.insert({r, v});
+    if (kinds.size() == 1) drawn.insert(*kinds.begin());
+  };
+  for (int p = lo; p <= hi; ++p) alive.insert({p, radius, speed});
+  for (std::size_t f = 2; f < value.size(); ++f) {
+    if (switches.count(static_cast<uint32_t>(f - 1)) != 0) {
+      told();
+      std::set<std::tuple<int, int, int>> drawn;
+      for (const auto& [p, r, v] : alive)
+        for (int e = 2; e <= 8; ++e)
+          for (int sp = 0; sp <= 9; ++sp) drawn.insert({p, 1 << e, sp});
+      alive = std::move(drawn);
+    }
+    std::set<std::tuple<int, int, int>> next;
+    for (const auto& [p, r, v] : alive) {
+      const int q = Turn(p, v);
+      if (std::abs(r * wave(q) - value[f]) < 1e-6) next.insert({q, r, v});
+    }
+    if (next.empty()) {
+      ADD_FAILURE() << "no swing gives " << value[f] << " in frame " << f;
+      return false;
+    }
+    alive = std::move(next);
+  }
+  told();
+  return true;
+}
+double SineWave(int phase) { return std::sin(phase * 0.01745329252); }
+double DoubleCosineWave(int phase) { return std::cos(2.0 * phase * 0.01745329252); }
+
+// The whole-degree step that took an angle from one frame to the next under
+// "add the step, then above 360 subtract 360", or -1.
+int SpinStep(double before, double after) {
+  for (int d = 0; d <= 5; ++d)
+    if (WrapUp(before + d) == after) return d;
+  return -1;
+}
+
+TEST(Spikes, SpikeASwingsSpinsAndKeeps2Point5TimesTheBallsDepth) {
+  std::set<int> spinsSeen;
+  std::set<std::pair<int, int>> swingsX, swingsY;
+  int spinsRedrawn = 0;
+  for (uint32_t seed : Seeds) {
+    SCOPED_TRACE(seed);
+    const SpikesRun& r = Standard(seed);
+    ASSERT_TRUE(r.run.returned) << r.run.text;
+    const std::vector<Added> added = AddedPerFrame(r.run);
+    const std::set<uint32_t> switches = SwitchFrames(r.run);
+    ASSERT_GE(switches.size(), 5u);
+    EXPECT_EQ(*switches.begin(), 128u);
+    const uint32_t last = r.run.frames;
+
+    EXPECT_EQ(added[1].a.pitch, 0.0);
+    EXPECT_EQ(added[1].a.roll, 0.0);
+    EXPECT_EQ(added[1].a.yaw, 0.0);
+    // Spin: whole degrees per step, 1 to 5 (pitch, yaw) and 0 to 4 (roll) at
+    // the start, 0 to 4 each after a switch, changing only at a switch.
+    int step[3] = {-1, -1, -1};
+    for (uint32_t f = 2; f <= last; ++f) {
+      SCOPED_TRACE(f);
+      const MeshAddedRecord &p = added[f - 1].a, &n = added[f].a;
+      const int d[3] = {SpinStep(p.pitch, n.pitch), SpinStep(p.roll, n.roll), SpinStep(p.yaw, n.yaw)};
+      const bool switched = switches.count(f - 1) != 0;
+      for (int i = 0; i < 3; ++i) {
+        ASSERT_GE(d[i], 0) << "angle " << i << " from " << (i == 0 ? p.pitch : i == 1 ? p.roll : p.yaw);
+        if (f - 1 < 128) {
+          EXPECT_GE(d[i], i == 1 ? 0 : 1);
+          EXPECT_LE(d[i], i == 1 ? 4 : 5);
+        } else {
+          EXPECT_LE(d[i], 4);
+        }
+        if (step[i] >= 0 && !switched) {
+          EXPECT_EQ(d[i], step[i]) << "angle " << i << " changed its spin without a switch";
+        }
+        spinsRedrawn += switched && d[i] != step[i];
+        spinsSeen.insert(d[i]);
+        step[i] = d[i];
+      }
+      EXPECT_EQ(n.posZ, 2.5 * added[f - 1].ball.posZ);
+    }
+    std::vector<double> x(last + 1), y(last + 1);
+    for (uint32_t f = 1; f <= last; ++f) x[f] = added[f].a.posX, y[f] = added[f].a.posY;
+    EXPECT_TRUE(SwingExplained(x, switches, 1, 360, 256, 2, SineWave, swingsX)) << "x = radius X sin(phase X)";
+    EXPECT_TRUE(SwingExplained(y, switches, 0, 359, 128, 1, DoubleCosineWave, swingsY)) << "y = radius Y cos(2 phase Y)";
+  }
+  // The switches draw new swings: radii and speeds of many kinds.
+  for (const std::set<std::pair<int, int>>* swings : {&swingsX, &swingsY}) {
+    std::set<int> radii, speeds;
+    for (const auto& [radius, speed] : *swings) radii.insert(radius), speeds.insert(speed);
+    EXPECT_GE(radii.size(), 5u);
+    EXPECT_GE(speeds.size(), 6u);
+  }
+  EXPECT_EQ(spinsSeen, (std::set<int>{0, 1, 2, 3, 4, 5}));
+  EXPECT_GT(spinsRedrawn, 10) << "the switches draw new spins";
+}
+
+TEST(Spikes, StartSpinsAreDrawnFrom1To5ForPitchAndYawAnd0To4ForRoll) {
+  std::set<int> seen[3];
+  for (uint32_t seed = 1; seed <= 24; ++seed) {
+    CreditSwitchPeriod = FirstSwitchPeriod;
+    PartRunSettings s;
+    s.row = Row;
+    s.seed = seed;
+    s.entries = Entries();
+    s.escapeAfterFrame = 2;
+    const PartRun run = RunPart(s);
+    ASSERT_EQ(run.frames, 2u) << run.text;
+    const std::vector<Added> added = AddedPerFrame(run);
+    seen[0].insert(SpinStep(added[1].a.pitch, added[2].a.pitch));
+    seen[1].insert(SpinStep(added[1].a.roll, added[2].a.roll));
+    seen[2].insert(SpinStep(added[1].a.yaw, added[2].a.yaw));
+  }
+  EXPECT_EQ(seen[0], (std::set<int>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(seen[1], (std::set<int>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(seen[2], (std::set<int>{1, 2, 3, 4, 5}));
+}
+
+TEST(Spikes, SpikeBMirrorsSpikeAAtAnEighthAndTheLightAimsAtIt) {
+  for (uint32_t seed : Seeds) {
+    SCOPED_TRACE(seed);
+    const SpikesRun& r = Standard(seed);
+    ASSERT_TRUE(r.run.returned) << r.run.text;
+    const std::vector<Added> added = AddedPerFrame(r.run);
+    const uint32_t last = r.run.frames;
+    ASSERT_EQ(r.run.scenes.size(), last) << "one scene drawn a frame";
+    double pitch = 0, roll = 0, yaw = 0;
+    for (uint32_t f = 1; f <= last; ++f) {
+      SCOPED_TRACE(f);
+      const MeshAddedRecord &a = added[f].a, &b = added[f].b;
+      ASSERT_NE(b.mesh, a.mesh);
+      pitch = WrapUp(pitch + 1.0), roll = WrapDown(roll - 2.0), yaw = WrapUp(yaw + 3.0);
+      EXPECT_EQ(b.pitch, pitch);
+      EXPECT_EQ(b.roll, roll);
+      EXPECT_EQ(b.yaw, yaw);
+      EXPECT_EQ(b.posX, -a.posX / 8.0);
+      EXPECT_EQ(b.posY, -a.posY / 8.0);
+      EXPECT_EQ(b.posZ, 250.0);
+
+      // From (-50, 50, -100) to (8 x, 8 y, -3 z) of spike B.
+      const SceneDrawn& sc = r.run.scenes[f - 1];
+      ASSERT_EQ(sc.frame, f);
+      EXPECT_TRUE(sc.r.sort);
+      EXPECT_TRUE(sc.r.lights[0].active);
+      EXPECT_FALSE(sc.r.lights[1].active);
+      const double dx = 8.0 * b.posX + 50.0, dy = 8.0 * b.posY - 50.0, dz = -3.0 * 250.0 + 100.0;
+      const double len = std::sqrt(dx * dx + dy * dy + dz * dz);
+      EXPECT_NEAR(sc.r.lights[0].direction.x, dx / len, 1e-9);
+      EXPECT_NEAR(sc.r.lights[0].direction.y, dy / len, 1e-9);
+      EXPECT_NEAR(sc.r.lights[0].direction.z, dz / len, 1e-9);
+    }
+  }
+}
+
+TEST(Spikes, SwitchSetsTextureWithItsPaletteDimTableAndBallColour) {
+  const std::vector<uint8_t> oro = Sample(OroTexels()), lights = Sample(KeepTexelTable()),
+                             glass = Sample(SeeThroughTexels());
+  std::vector<std::vector<uint8_t>> textures;
+  for (int k = 0; k < SpikeTextureCount; ++k) textures.push_back(Sample(TextureTexels(k)));
+  std::set<int> modesAfterSwitch, texturesSeen;
+  for (uint32_t seed : Seeds) {
+    SCOPED_TRACE(seed);
+    const SpikesRun& r = Standard(seed);
+    ASSERT_TRUE(r.run.returned) << r.run.text;
+    const std::vector<Added> added = AddedPerFrame(r.run);
+    const std::set<uint32_t> switches = SwitchFrames(r.run);
+    int mode = ModeTexturedEnvLit;
+    for (uint32_t f = 2; f <= r.run.frames; ++f) {
+      SCOPED_TRACE(f);
+      const Added& now = added[f];
+      if (switches.count(f) != 0) {
+        mode = now.a.drawMode;
+        modesAfterSwitch.insert(mode);
+      }
+      EXPECT_EQ(now.a.drawMode, mode) << "the drawing mode changes only at a switch";
+      EXPECT_EQ(r.tap.of(now.a.envMap), oro);
+      EXPECT_EQ(r.tap.of(now.a.shadeTable), lights);
+      EXPECT_EQ(r.tap.of(now.a.mixTable), glass);
+      EXPECT_EQ(now.b.drawMode, ModeGouraudMix);
+      EXPECT_EQ(now.b.shadeTable, now.a.shadeTable);
+      EXPECT_EQ(now.b.mixTable, now.a.mixTable);
+      const LoopFrame& shown = r.frames[f];
+      // Until the first switch texture 0 (its palette fades in meanwhile).
+      const int k = f < 128 ? 0 : shown.palette.kind == Texture ? shown.palette.index : -1;
+      if (k < 0) continue;  // a flash
+      texturesSeen.insert(k);
+      EXPECT_EQ(r.tap.of(now.a.texture), textures[k]);
+      EXPECT_EQ(now.ball.colour, WhiteOf(k));
+      EXPECT_EQ(shown.dimTable, k);
+    }
+    // Spike B is spike A's object shrunk ten times.
+    const std::vector<MeshVertex>& va = r.tap.vertices.at(added[2].a.mesh);
+    const std::vector<MeshVertex>& vb = r.tap.vertices.at(added[2].b.mesh);
+    ASSERT_EQ(va.size(), vb.size());
+    for (std::size_t i = 0; i < va.size(); ++i) {
+      EXPECT_EQ(vb[i].x, RoundToInt(va[i].x / 10.0));
+      EXPECT_EQ(vb[i].y, RoundToInt(va[i].y / 10.0));
+      EXPECT_EQ(vb[i].z, RoundToInt(va[i].z / 10.0));
+    }
+    EXPECT_NE(va[0].x + va[0].y + va[0].z, 0);
+  }
+  EXPECT_EQ(texturesSeen, (std::set<int>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(modesAfterSwitch.size(), 11u) << "every drawing mode comes up at some switch";
+}
+
+TEST(Spikes, FloorGrowsEveryFrameExceptInFeedbackModeUnderBlackBorder) {
+  uint32_t feedbackFrames = 0, keptFrames = 0;
+  for (uint32_t seed : Seeds) {
+    SCOPED_TRACE(seed);
+    const SpikesRun& r = Standard(seed);
+    ASSERT_TRUE(r.run.returned) << r.run.text;
+    const uint32_t last = r.run.frames, wall = r.wallStart();
+    // Per frame: the output mode in force when the border is drawn, the floor
+    // drawn before it, the border boxes.
+    std::vector<int> mode(last + 1, -1);
+    std::vector<std::vector<Draw2DRecord>> floor(last + 1), boxes(last + 1);
+    int current = -1;
+    for (const Drawn2D& d : r.run.draws) {
+      if (d.frame > last) break;
+      if (d.r.call == Draw2D::OutputMode) current = d.r.value;
+      if (d.r.call == Draw2D::Box) {
+        if (boxes[d.frame].empty()) mode[d.frame] = current;
+        boxes[d.frame].push_back(d.r);
+      }
+      if ((d.r.call == Draw2D::SpriteStretched || d.r.call == Draw2D::SpriteStretchedTransparent) && boxes[d.frame].empty())
+        floor[d.frame].push_back(d.r);
+    }
+    for (uint32_t f = 1; f <= last; ++f) {
+      SCOPED_TRACE(f);
+      ASSERT_EQ(boxes[f].size(), 2u);
+      EXPECT_EQ(std::make_tuple(boxes[f][0].x1, boxes[f][0].y1, boxes[f][0].x2, boxes[f][0].y2, boxes[f][0].value),
+                std::make_tuple(0, 0, 319, 5, 0));
+      EXPECT_EQ(std::make_tuple(boxes[f][1].x1, boxes[f][1].y1, boxes[f][1].x2, boxes[f][1].y2, boxes[f][1].value),
+                std::make_tuple(0, 195, 319, 200, 0));
+      if (mode[f] == 26) {
+        ++feedbackFrames;
+        EXPECT_TRUE(floor[f].empty()) << "no floor in the feedback mode";
+        continue;
+      }
+      ASSERT_EQ(floor[f].size(), 1u);
+      const Draw2DRecord& s = floor[f][0];
+      const int n = static_cast<int>(f);
+      EXPECT_EQ(s.call, Draw2D::SpriteStretched) << "opaque";
+      EXPECT_EQ(s.slot, 0);
+      EXPECT_EQ(std::make_tuple(s.x1, s.y1, s.x2, s.y2),
+                std::make_tuple(-n, static_cast<int>(std::nearbyint(-0.8 * n)), n + 320,
+                                static_cast<int>(std::nearbyint(0.8 * n)) + 200));
+      const LoopFrame& shown = r.frames[f];
+      if (shown.wallRead && f < wall) {
+        ++keptFrames;
+        EXPECT_TRUE(shown.borderBlack);
+        EXPECT_GT(shown.floorLeft, 0.4) << "the floor's left half shows on the left";
+        EXPECT_GT(shown.floorRight, 0.4) << "and its right half on the right";
+      }
+    }
+  }
+  EXPECT_GT(feedbackFrames, 20u);
+  EXPECT_GT(keptFrames, 100u);
+}
+
+TEST(Spikes, CueOneBringsBallAndSpikesCloseForTenFrames) {
+  CreditSwitchPeriod = FirstSwitchPeriod;
+  PartRunSettings s;
+  s.row = Row;
+  s.entries = Entries();
+  s.cues = CuesOnFrames({{20, 1}, {21, 1}, {35, 2}, {50, 1}, {55, 1}});
+  s.escapeAfterFrame = 70;
+  const PartRun run = RunPart(s);
+  ASSERT_EQ(run.frames, 70u) << run.text;
+  EXPECT_EQ(run.cueReads, 71u) << "one read a frame, the last in the frame that sees Escape";
+  const std::vector<Added> added = AddedPerFrame(run);
+  double z = 650.0, pitch = added[1].ball.pitch, roll = added[1].ball.roll, yaw = added[1].ball.yaw;
+  for (uint32_t f = 1; f <= 70; ++f) {
+    SCOPED_TRACE(f);
+    const bool cue = f == 20 || f == 21 || f == 50 || f == 55;
+    z = cue ? 400.0 : z < 650.0 ? z + 25.0 : z;
+    EXPECT_EQ(added[f].ball.posZ, z);
+    if (f > 1) {
+      pitch = WrapUp(pitch + 0.5), roll = WrapDown(roll - 1.0), yaw = WrapUp(yaw + 1.25);
+      EXPECT_EQ(added[f].ball.pitch, pitch);
+      EXPECT_EQ(added[f].ball.roll, roll);
+      EXPECT_EQ(added[f].ball.yaw, yaw);
+      EXPECT_EQ(added[f].a.posZ, 2.5 * added[f - 1].ball.posZ);
+    }
+  }
+  EXPECT_EQ(added[21].a.posZ, 1000.0);
+  EXPECT_EQ(added[32].a.posZ, 1625.0);
+  EXPECT_EQ(added[31].a.posZ, 1562.5);
+}
+
 TEST(Spikes, WallBuildsOneCellEveryFourthFrameInTheLast500TicksWhileSwitchesWait) {
   uint32_t framesRead = 0;
   for (uint32_t seed : Seeds) {
@@ -315,6 +758,8 @@ TEST(Spikes, WallBuildsOneCellEveryFourthFrameInTheLast500TicksWhileSwitchesWait
     ASSERT_TRUE(r.run.returned) << r.run.text;
     const uint32_t wall = r.wallStart();
     ASSERT_GT(wall, 0u);
+    std::map<uint32_t, std::vector<Draw2DRecord>> thumbnails;
+    for (const Drawn2D& d : r.run.DrawsOf(Draw2D::Thumbnail)) thumbnails[d.frame].push_back(d.r);
     uint32_t count = 0, complete = 0;  // cells placed; the frame of the 25th
     int lockedTexture = -1, lockedMode = -1;
     for (uint32_t f = 1; f <= r.lastFrame(); ++f) {
@@ -323,6 +768,16 @@ TEST(Spikes, WallBuildsOneCellEveryFourthFrameInTheLast500TicksWhileSwitchesWait
       if (f >= wall && count < 25 && f % 4 == 0 && ++count == 25) complete = f;
       if (f <= wall && shown.palette.kind == Texture) lockedTexture = shown.palette.index;
       if (f <= wall && !r.plainFlash(f)) lockedMode = shown.mode;
+      // The thumbnail at the wall's first cell, framed in the texture's white.
+      const std::vector<Draw2DRecord>& thumbnail = thumbnails[f];
+      ASSERT_EQ(thumbnail.size(), f < wall ? 0u : 1u);
+      if (!thumbnail.empty()) {
+        EXPECT_EQ(thumbnail[0].x1, 0);
+        EXPECT_EQ(thumbnail[0].y1, 0);
+        if (shown.palette.kind == Texture) {
+          EXPECT_EQ(thumbnail[0].value, WhiteOf(shown.palette.index));
+        }
+      }
       if (shown.wallRead) {
         const int expected = static_cast<int>(std::min<uint32_t>(count, 24));
         EXPECT_EQ(shown.wall.leading, expected);
