@@ -77,9 +77,11 @@ int16_t CueAt(const FlowSong& s, Place p) {
   return cell.command == CueCommand ? cell.parameter : -1;
 }
 
+// Renders frames of sound and moves the song's clock on by as many.
 std::vector<int16_t> RenderFrames(ModulePlayer& player, int frames) {
   std::vector<int16_t> out(2 * static_cast<std::size_t>(frames));
   player.Render(out.data(), frames);
+  player.Advance(static_cast<uint64_t>(frames));
   return out;
 }
 
