@@ -50,7 +50,7 @@ bool ReadOrders(const uint8_t* data, std::size_t size, std::size_t headerEnd,
 bool ParseUntagged(const uint8_t* data, std::size_t size, ModuleLayout& layout, std::string& problem) {
   const std::size_t headerEnd = TitleBytes + 15 * SampleHeaderBytes;  // 470
   const std::size_t patternOffset = headerEnd + 2 + ModuleOrderSlots;  // 600
-  problem = "unknown tag";  // nor the old untagged form
+  problem = "unknown tag";  // and not the old untagged form
   if (size < patternOffset) {
     problem = "too short for a module";
     return false;
@@ -110,8 +110,10 @@ bool ParseModuleLayout(const uint8_t* data, std::size_t size, ModuleLayout& layo
     ModuleLayout l;
     ok = ParseUntagged(data, size, l, why);
     if (ok) layout = l;
-    if (!ok && why == "unknown tag" && size >= TagOffset + 4) {
-      why += " \"";
+    // A file with room for a tag that is not the old form either: most
+    // likely a tag of a family member we do not know.
+    if (!ok && size >= TagOffset + 4) {
+      why = "unknown tag \"";
       for (std::size_t i = 0; i < 4; i++) {
         const char c = static_cast<char>(data[TagOffset + i]);
         why += c >= ' ' && c <= '~' ? c : '?';

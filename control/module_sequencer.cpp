@@ -54,8 +54,8 @@ void ModuleSequencer::EnterRow() {
           } else if (--loopCount_[ch] > 0) {
             loopTo_ = loopStart_[ch];
           }
-        } else if ((p >> 4) == DelayParameter && delay < 0) {
-          delay = p & 0x0F;
+        } else if ((p >> 4) == DelayParameter) {
+          delay = p & 0x0F;  // the last on the row counts, as the player has it
         }
         break;
       default:
@@ -66,13 +66,10 @@ void ModuleSequencer::EnterRow() {
   tick_ = 0;
 }
 
-// A tick lasts 2.5 / tempo seconds: rate * 5 / (2 * tempo) frames, the
-// fractions carried on so that no time is lost over the song.
+// A tick lasts 2.5 / tempo seconds: rate * 5 / (2 * tempo) frames, in whole
+// frames with the fraction dropped, as the module player makes its ticks.
 void ModuleSequencer::BeginTick() {
-  const uint64_t whole = static_cast<uint64_t>(rate_) * 5 + tickRemainder_;
-  const uint64_t per = 2 * static_cast<uint64_t>(tempo_);
-  tickLeft_ = whole / per;
-  tickRemainder_ = whole % per;
+  tickLeft_ = static_cast<uint64_t>(rate_) * 5 / (2 * static_cast<uint64_t>(tempo_));
 }
 
 void ModuleSequencer::NextRow() {

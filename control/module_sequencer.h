@@ -46,7 +46,6 @@ class ModuleSequencer {
   int speed_ = DefaultModuleSpeed, tempo_ = DefaultModuleTempo;
   int tick_ = 0, rowTicks_ = 0;
   uint64_t tickLeft_ = 0;    // frames left in the current tick
-  uint64_t tickRemainder_ = 0;  // fractions of frames carried from tick to tick, in 1/(2 tempo)
   uint64_t frames_ = 0;
   uint64_t ticksDone_ = 0;
   // Where the current row sends the song next.
