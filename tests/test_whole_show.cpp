@@ -1,6 +1,8 @@
 // The whole show, headless, with the generated data and music: it plays
-// every part to its length and ends cleanly. (That two runs show the same
-// frames across the show is checked with the command line's tests.)
+// every part to its length and ends cleanly, each part starting when the
+// music expects it, and the sound choice changes no frame. (That two runs
+// show the same frames across the show is checked with the command line's
+// tests.)
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -10,6 +12,7 @@
 #include <sstream>
 
 #include "control/demo.h"
+#include "control/show_timing.h"
 #include "support/archive_fixture.h"
 
 namespace {
@@ -47,6 +50,15 @@ std::vector<PartRecord> Parts(const std::string& json) {
   return out;
 }
 
+// The frame digest of each part, in order.
+std::vector<std::string> Digests(const std::string& json) {
+  std::vector<std::string> out;
+  const std::regex re("\"frame_digest\": \"([0-9a-f]+)\"");
+  for (auto it = std::sregex_iterator(json.begin(), json.end(), re); it != std::sregex_iterator(); ++it)
+    out.push_back((*it)[1]);
+  return out;
+}
+
 struct ShowRun {
   int status = -1;
   std::string out, report;
@@ -65,8 +77,14 @@ ShowRun RunShow(const std::string& extra) {
   return r;
 }
 
+// The default run, made once for the tests that look at it.
+const ShowRun& DefaultRun() {
+  static const ShowRun r = RunShow(" --digest");
+  return r;
+}
+
 TEST(WholeShow, EveryPartRunsItsLengthAndTheShowEndsWithTheCredits) {
-  const ShowRun r = RunShow("");
+  const ShowRun& r = DefaultRun();
   ASSERT_EQ(r.status, 0) << r.out << r.report;
   EXPECT_EQ(r.out, std::string(CreditLine) + "\n");
   const std::vector<PartRecord> parts = Parts(r.report);
@@ -85,6 +103,33 @@ TEST(WholeShow, EveryPartRunsItsLengthAndTheShowEndsWithTheCredits) {
   // are given back by the shutdown.
   EXPECT_EQ(Number(r.report, "blocks_in_use"), 0);
   EXPECT_EQ(Number(r.report, "bytes_in_use"), 0);
+}
+
+// The music is composed to the part start times of the whole show and a
+// part started alone starts the music from its own: the table both use is
+// the show's own timing, to within a timer tick.
+TEST(WholeShow, PartsStartWhenTheMusicExpectsThem) {
+  const ShowRun& r = DefaultRun();
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<PartRecord> parts = Parts(r.report);
+  ASSERT_EQ(parts.size(), static_cast<std::size_t>(ShowParts)) << r.report;
+  for (const PartRecord& p : parts) {
+    SCOPED_TRACE("row " + std::to_string(p.row));
+    EXPECT_NEAR(p.start, static_cast<long>(ShowPartStartMs[p.row]), 10);
+  }
+  EXPECT_NEAR(Number(r.report, "virtual_ms"), static_cast<long>(ShowEndMs), 10);
+}
+
+// Without sound the module is not mixed at all, yet every part shows the
+// frames of the default run: the cues come from the song's clock alike.
+TEST(WholeShow, SoundNoneShowsTheSameFrames) {
+  const ShowRun& withSound = DefaultRun();
+  const ShowRun without = RunShow(" --digest --sound none");
+  ASSERT_EQ(withSound.status, 0);
+  ASSERT_EQ(without.status, 0);
+  const std::vector<std::string> a = Digests(withSound.report), b = Digests(without.report);
+  ASSERT_EQ(a.size(), static_cast<std::size_t>(PartCount)) << withSound.report;
+  EXPECT_EQ(a, b);
 }
 
 }  // namespace
