@@ -5,4 +5,4 @@
 // Left/right separation of the channels, in percent: the module's own
 // panning (the format's hard left and right, or its set-panning commands)
 // is narrowed to this share of the full width.
-constexpr int MusicStereoSeparation = 50;
+constexpr int MusicStereoSeparation = 60;

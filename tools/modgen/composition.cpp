@@ -228,9 +228,9 @@ constexpr int PadChannels[3] = {4, 5, 6};
 struct Pan {
   int channel, value;
 };
-constexpr Pan Pans[] = {{ChKick, 8},  {ChBass, 8}, {ChSnare, 7},  {ChHats, 13},  {PadChannels[0], 1},
-                        {PadChannels[1], 8}, {PadChannels[2], 15}, {ChArp, 3}, {ChLead, 8}, {ChEcho, 13},
-                        {ChFx, 8}, {ChCymbal, 10}, {ChOpenHat, 3}};
+constexpr Pan Pans[] = {{ChKick, 8},  {ChBass, 8}, {ChSnare, 8},  {ChHats, 13},  {PadChannels[0], 1},
+                        {PadChannels[1], 8}, {PadChannels[2], 15}, {ChArp, 4}, {ChLead, 8}, {ChEcho, 13},
+                        {ChFx, 8}, {ChCymbal, 10}, {ChOpenHat, 4}};
 constexpr uint8_t FxArpeggio = 0x0, FxPortamento = 0x3, FxVibrato = 0x4, FxVolumeSlide = 0xA,
                   FxVolume = 0xC, FxExtended = 0xE, FxSpeed = 0xF;
 constexpr uint8_t Retrigger = 0x90;  // E9x
