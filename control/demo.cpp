@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "control/show_timing.h"
 #include "control/sound.h"
 #include "control/timer.h"
 #include "data/archive.h"
@@ -103,6 +104,10 @@ void StartDemo() {
   TheHost().SetQuitHandler(EndByEscape);
   if (!InitGraphics(3)) Fail("Need a VGA");
   if (!LoadMusic(DataPath("TARVE.MOD"))) FailFile("TARVE.MOD");
+  // A run from a later part hears the music from where the whole show is
+  // at that part's start.
+  static_assert(ShowParts == PartCount);
+  SetMusicStart(ShowPartStartMs[FirstPartRow > 0 && FirstPartRow < PartCount ? FirstPartRow : 0]);
   if (!PlayMusic()) Fail("Error playing");
   LoadSharedObjects();
   InstallTimer();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -10,7 +11,6 @@ namespace {
 constexpr std::size_t TitleBytes = 20;
 constexpr std::size_t SampleHeaderBytes = 30;
 constexpr std::size_t TagOffset = ModuleTagOffset;
-constexpr int MaxChannels = 99;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -19,10 +19,13 @@ uint16_t BigWord(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | 
 // Order list and pattern count shared by both forms; headerEnd is the offset
 // of the song length byte.
 bool ReadOrders(const uint8_t* data, std::size_t size, std::size_t headerEnd,
-                std::size_t patternOffset, ModuleLayout& layout) {
+                std::size_t patternOffset, ModuleLayout& layout, std::string& problem) {
   layout.songLength = data[headerEnd];
   layout.restart = data[headerEnd + 1];
-  if (layout.songLength < 1 || layout.songLength > ModuleOrderSlots) return false;
+  if (layout.songLength < 1 || layout.songLength > ModuleOrderSlots) {
+    problem = "song length " + std::to_string(layout.songLength) + "; 1 to 128";
+    return false;
+  }
   std::memcpy(layout.orders, data + headerEnd + 2, ModuleOrderSlots);
   layout.patternOffset = patternOffset;
   const std::size_t patternBytes = static_cast<std::size_t>(ModuleRows) * layout.channels * 4;
@@ -39,14 +42,19 @@ bool ReadOrders(const uint8_t* data, std::size_t size, std::size_t headerEnd,
       return true;
     }
   }
+  problem = size <= patternOffset ? "no pattern data" : "pattern data cut short";
   return false;
 }
 
 // The old form with 15 samples and no tag: 4 channels, patterns from offset 600.
-bool ParseUntagged(const uint8_t* data, std::size_t size, ModuleLayout& layout) {
+bool ParseUntagged(const uint8_t* data, std::size_t size, ModuleLayout& layout, std::string& problem) {
   const std::size_t headerEnd = TitleBytes + 15 * SampleHeaderBytes;  // 470
   const std::size_t patternOffset = headerEnd + 2 + ModuleOrderSlots;  // 600
-  if (size < patternOffset) return false;
+  problem = "unknown tag";  // and not the old untagged form
+  if (size < patternOffset) {
+    problem = "too short for a module";
+    return false;
+  }
   for (int s = 0; s < 15; s++) {
     const uint8_t* h = data + TitleBytes + s * SampleHeaderBytes;
     if (h[24] > 15 || h[25] > 64) return false;  // finetune, volume
@@ -56,14 +64,18 @@ bool ParseUntagged(const uint8_t* data, std::size_t size, ModuleLayout& layout) 
   layout = ModuleLayout{};
   layout.channels = 4;
   layout.samples = 15;
-  if (!ReadOrders(data, size, headerEnd, patternOffset, layout)) return false;
+  if (!ReadOrders(data, size, headerEnd, patternOffset, layout, problem)) return false;
   // The sample data follows the patterns; a file shorter than that is not one.
   std::size_t sampleBytes = 0;
   for (int s = 0; s < 15; s++)
     sampleBytes += 2u * BigWord(data + TitleBytes + s * SampleHeaderBytes + 22);
   const std::size_t patternEnd =
       patternOffset + static_cast<std::size_t>(layout.patternCount) * ModuleRows * 4 * 4;
-  return patternEnd + sampleBytes <= size;
+  if (patternEnd + sampleBytes > size) {
+    problem = "sample data cut short";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -75,31 +87,42 @@ int ChannelsFromTag(const char tag[4]) {
   if (IsDigit(t[0]) && t.substr(1) == "CHN") return t[0] - '0';
   if (IsDigit(t[0]) && IsDigit(t[1]) && t.substr(2) == "CH") {
     const int n = (t[0] - '0') * 10 + (t[1] - '0');
-    return n >= 1 && n <= MaxChannels ? n : 0;
+    return n >= 1 && n <= ModuleMaxChannels ? n : 0;
   }
   return 0;
 }
 
-bool ParseModuleLayout(const uint8_t* data, std::size_t size, ModuleLayout& layout) {
-  if (data == nullptr) return false;
-  if (size >= TagOffset + 4) {
+bool ParseModuleLayout(const uint8_t* data, std::size_t size, ModuleLayout& layout, std::string* problem) {
+  std::string why;
+  bool ok = false;
+  if (data == nullptr) {
+    why = "no data";
+  } else if (size >= TagOffset + 4 && ChannelsFromTag(reinterpret_cast<const char*>(data + TagOffset)) > 0) {
     const char* tag = reinterpret_cast<const char*>(data + TagOffset);
-    const int channels = ChannelsFromTag(tag);
-    if (channels > 0) {
-      ModuleLayout l;
-      l.channels = channels;
-      l.samples = 31;
-      std::memcpy(l.tag, tag, 4);
-      const std::size_t headerEnd = TitleBytes + 31 * SampleHeaderBytes;  // 950
-      if (!ReadOrders(data, size, headerEnd, TagOffset + 4, l)) return false;
-      layout = l;
-      return true;
+    ModuleLayout l;
+    l.channels = ChannelsFromTag(tag);
+    l.samples = 31;
+    std::memcpy(l.tag, tag, 4);
+    const std::size_t headerEnd = TitleBytes + 31 * SampleHeaderBytes;  // 950
+    ok = ReadOrders(data, size, headerEnd, TagOffset + 4, l, why);
+    if (ok) layout = l;
+  } else {
+    ModuleLayout l;
+    ok = ParseUntagged(data, size, l, why);
+    if (ok) layout = l;
+    // A file with room for a tag that is not the old form either: most
+    // likely a tag of a family member we do not know.
+    if (!ok && size >= TagOffset + 4) {
+      why = "unknown tag \"";
+      for (std::size_t i = 0; i < 4; i++) {
+        const char c = static_cast<char>(data[TagOffset + i]);
+        why += c >= ' ' && c <= '~' ? c : '?';
+      }
+      why += "\"";
     }
   }
-  ModuleLayout l;
-  if (!ParseUntagged(data, size, l)) return false;
-  layout = l;
-  return true;
+  if (!ok && problem != nullptr) *problem = why;
+  return ok;
 }
 
 std::size_t CellOffset(const ModuleLayout& layout, int pattern, int row, int channel) {

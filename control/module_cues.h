@@ -5,10 +5,12 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 constexpr int ModuleRows = 64;
 constexpr int ModuleOrderSlots = 128;
+constexpr int ModuleMaxChannels = 99;  // the two-digit "nnCH" tags
 constexpr std::size_t ModuleTagOffset = 1080;  // the four-character tag of the 31-sample form
 constexpr uint8_t CueCommand = 0x8;
 constexpr uint8_t JumpCommand = 0xB;
@@ -40,8 +42,10 @@ struct ModuleLayout {
 int ChannelsFromTag(const char tag[4]);
 
 // Reads the layout; false when the data is not a module of this family or
-// its pattern data is cut short.
-bool ParseModuleLayout(const uint8_t* data, std::size_t size, ModuleLayout& layout);
+// its pattern data is cut short. Then `problem`, when given, says why
+// ("unknown tag", "no pattern data", ...).
+bool ParseModuleLayout(const uint8_t* data, std::size_t size, ModuleLayout& layout,
+                       std::string* problem = nullptr);
 
 // File offset of one cell (4 bytes). The caller keeps pattern, row and
 // channel inside the layout.

@@ -5,8 +5,8 @@
 // audio thread, or inside the virtual clock's waits in the headless host) and
 // every AudioRate / TickRate frames rendered make one tick, so the part clock
 // keeps step with the music that is heard. Without one the host's tick source
-// drives the same rendering into a scratch buffer: the module still plays,
-// silently, and its cues come at the same times.
+// calls SilentTick: nothing is mixed, and the song's clock moves on by the
+// same frames a tick, so its cues come at the same ticks either way.
 #include "control/sound.h"
 
 #include <algorithm>
@@ -36,6 +36,8 @@ struct SoundState {
   EffectMixer mixer{AudioRate};
   int channels = SoundChannels;
   int framesToTick = FramesPerTick;
+  uint64_t songFrames = 0;  // of this tick, since the song started
+  uint32_t musicStartMs = 0;
   bool started = false;
   bool audioOpen = false;
   bool ticking = false;
@@ -48,31 +50,40 @@ SoundState& State() {
 
 int EffectChannel() { return State().channels - 1; }
 
-// Renders frames of music and effect and runs the timer at every tick's end.
-void RenderSound(int16_t* stereo, int frames) {
+// Runs frames of sound time: music and effect are mixed into `stereo` when
+// there is one; at every tick's end the song's clock moves on by the frames
+// of song time in that tick, then the timer runs.
+void RunSound(int16_t* stereo, int frames) {
   SoundState& s = State();
   while (frames > 0) {
     const int n = std::min(frames, s.framesToTick);
     {
       std::lock_guard<std::mutex> guard(s.lock);
-      s.player.Render(stereo, n);
-      s.mixer.Mix(stereo, n);
+      if (stereo != nullptr) {
+        s.player.Render(stereo, n);
+        s.mixer.Mix(stereo, n);
+      }
+      if (s.player.Active()) s.songFrames += static_cast<uint64_t>(n);
     }
-    stereo += 2 * n;
+    if (stereo != nullptr) stereo += 2 * n;
     frames -= n;
     s.framesToTick -= n;
     if (s.framesToTick == 0) {
       s.framesToTick = FramesPerTick;
+      {
+        std::lock_guard<std::mutex> guard(s.lock);
+        s.player.Advance(s.songFrames);
+        s.songFrames = 0;
+      }
       TimerHandler();
     }
   }
 }
 
-// Without an audio device: one tick of sound, rendered and not heard.
-void SilentTick() {
-  static int16_t scratch[2 * FramesPerTick];
-  RenderSound(scratch, State().framesToTick);
-}
+void RenderSound(int16_t* stereo, int frames) { RunSound(stereo, frames); }
+
+// Without an audio device: one tick of sound time, nothing mixed.
+void SilentTick() { RunSound(nullptr, State().framesToTick); }
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path, bool& ok) {
   std::ifstream f(path, std::ios::binary);
@@ -93,6 +104,7 @@ bool InitSound(int channels) {
 
   s.channels = std::clamp(channels, 1, SoundChannels);
   s.framesToTick = FramesPerTick;
+  s.songFrames = 0;
   s.audioOpen = false;
   if (choice == SoundChoice::Device) {
     s.audioOpen = TheHost().OpenAudio(RenderSound);
@@ -112,16 +124,27 @@ bool LoadMusic(std::string_view fileName) {
   const std::string path = name.find('/') == std::string::npos ? DataPath(name) : name;
   bool ok = false;
   std::vector<uint8_t> image = ReadWholeFile(path, ok);
-  if (!ok || image.empty()) return false;
-  SoundState& s = State();
-  std::lock_guard<std::mutex> guard(s.lock);
-  return s.player.Load(std::move(image), EffectChannel());
+  std::string reason = !ok ? "cannot be read" : "empty file";
+  bool loaded = false;
+  if (ok && !image.empty()) {
+    SoundState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    loaded = s.player.Load(std::move(image), EffectChannel(), &reason);
+  }
+  if (!loaded) {
+    std::fprintf(stderr, "tarve: %s: %s\n", name.c_str(), reason.c_str());
+    std::fflush(stderr);
+  }
+  return loaded;
 }
+
+void SetMusicStart(uint32_t ms) { State().musicStartMs = ms; }
 
 bool PlayMusic() {
   SoundState& s = State();
   std::lock_guard<std::mutex> guard(s.lock);
-  s.player.Start(AudioRate);
+  s.songFrames = 0;
+  s.player.Start(AudioRate, uint64_t{s.musicStartMs} * AudioRate / 1000, s.audioOpen);
   MusicPlaying = s.player.Active();
   return MusicPlaying;
 }
@@ -150,6 +173,7 @@ void CloseSound() {
   s.mixer.FreeAll();
   s.player.Release();
   MusicPlaying = false;
+  s.musicStartMs = 0;
   s.started = false;
 }
 

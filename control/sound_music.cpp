@@ -8,6 +8,8 @@
 #include <cstring>
 #include <utility>
 
+#include "control/music_mix.h"
+
 namespace {
 xmp_context Context(void* c) { return static_cast<xmp_context>(c); }
 
@@ -48,27 +50,42 @@ bool LoadInto(xmp_context c, std::vector<uint8_t>& image) {
 
 ModulePlayer::~ModulePlayer() { Release(); }
 
-bool ModulePlayer::Load(std::vector<uint8_t> image, int maxChannels) {
+bool ModulePlayer::Load(std::vector<uint8_t> image, int maxChannels, std::string* reason) {
   Release();
+  std::string why;
+  const bool loaded = LoadModule(std::move(image), maxChannels, why);
+  if (!loaded && reason != nullptr) *reason = why;
+  return loaded;
+}
+
+bool ModulePlayer::LoadModule(std::vector<uint8_t> image, int maxChannels, std::string& why) {
   // Our reader keeps the cues; the player gets the module without them, so
   // that no effect-8 command can change what is heard.
   // Only a module our own reader takes whole goes to the player, with any
   // sample data cut short made up with silence: the player does not survive
   // every damaged file (a looped sample with no data at all, say).
   ModuleLayout layout;
-  const bool ours = ParseModuleLayout(image.data(), image.size(), layout);
-  if (!ours || layout.channels > maxChannels) return false;
+  if (!ParseModuleLayout(image.data(), image.size(), layout, &why)) return false;
+  if (layout.channels > maxChannels) {
+    why = std::to_string(layout.channels) + " channels; at most " + std::to_string(maxChannels);
+    return false;
+  }
   cues_.Parse(image.data(), image.size());
   RemoveCueCommands(image.data(), image.size(), layout);
   CompleteSampleData(image, layout);
   xmp_context c = xmp_create_context();
-  if (c == nullptr) return false;
+  if (c == nullptr) {
+    why = "no memory for the module player";
+    cues_.Clear();
+    return false;
+  }
   bool loaded = LoadInto(c, image);
   if (!loaded && layout.tag[0] != '\0') {
     CommonTag(layout.channels, image.data() + ModuleTagOffset);
     loaded = LoadInto(c, image);
   }
   if (!loaded) {
+    why = "the module player cannot read it";
     xmp_free_context(c);
     cues_.Clear();
     return false;
@@ -76,6 +93,8 @@ bool ModulePlayer::Load(std::vector<uint8_t> image, int maxChannels) {
   xmp_module_info info;
   xmp_get_module_info(c, &info);
   if (info.mod == nullptr || info.mod->chn < 1 || info.mod->chn > maxChannels) {
+    why = info.mod == nullptr ? "the module player cannot read it"
+                              : "the module player finds " + std::to_string(info.mod->chn) + " channels";
     xmp_release_module(c);
     xmp_free_context(c);
     cues_.Clear();
@@ -86,23 +105,51 @@ bool ModulePlayer::Load(std::vector<uint8_t> image, int maxChannels) {
   return true;
 }
 
-bool ModulePlayer::Start(int rate) {
+bool ModulePlayer::Start(int rate, uint64_t startFrames, bool audible) {
   if (context_ == nullptr || started_) return started_;
-  if (xmp_start_player(Context(context_), rate, 0) != 0) return false;
-  started_ = true;
+  clock_.Start(&cues_, rate);
+  if (!clock_.Playing()) return false;
+  clock_.SeekToTickOf(startFrames);
   ended_ = false;
   pending_ = nullptr;
   pendingFrames_ = 0;
   lastPosition_ = -1;
   lastRow_ = -1;
+  audible_ = audible;
+  if (audible) {
+    xmp_context c = Context(context_);
+    if (xmp_start_player(c, rate, 0) != 0) {
+      clock_.Stop();
+      return false;
+    }
+    xmp_set_player(c, XMP_PLAYER_MIX, MusicStereoSeparation);
+    // The player plays the ticks before the start unheard, so that every
+    // note still sounding there sounds on.
+    started_ = true;
+    for (uint64_t t = 0; t < clock_.TicksDone() && !ended_; t++) NextFrame();
+    pending_ = nullptr;
+    pendingFrames_ = 0;
+  }
+  started_ = true;
+  Publish();
   return true;
+}
+
+void ModulePlayer::Advance(uint64_t frames) {
+  if (!started_) return;
+  clock_.Advance(frames);
+  Publish();
+}
+
+void ModulePlayer::Publish() {
+  playing_.store(clock_.Playing() ? clock_.Position() * 256 + clock_.Row() : -1);
 }
 
 void ModulePlayer::End() {
   ended_ = true;
   pending_ = nullptr;
   pendingFrames_ = 0;
-  playing_.store(-1);
+  heard_.store(-1);
 }
 
 // Plays the next tick of the module. When play goes back to an earlier
@@ -134,13 +181,13 @@ void ModulePlayer::NextFrame() {
   pendingFrames_ = fi.buffer_size / 4;
   lastPosition_ = fi.pos;
   lastRow_ = fi.row;
-  playing_.store(fi.pos * 256 + fi.row);
+  heard_.store(fi.pos * 256 + fi.row);
 }
 
 void ModulePlayer::Render(int16_t* stereo, int frames) {
   while (frames > 0) {
-    if (started_ && !ended_ && pendingFrames_ == 0) NextFrame();
-    if (!started_ || ended_) {
+    if (Audible() && !ended_ && pendingFrames_ == 0) NextFrame();
+    if (!Audible() || ended_) {
       std::memset(stereo, 0, static_cast<std::size_t>(frames) * 4);
       return;
     }
@@ -163,6 +210,16 @@ int ModulePlayer::Row() const {
   return v < 0 ? -1 : v % 256;
 }
 
+int ModulePlayer::HeardPosition() const {
+  const int32_t v = heard_.load();
+  return v < 0 ? -1 : v / 256;
+}
+
+int ModulePlayer::HeardRow() const {
+  const int32_t v = heard_.load();
+  return v < 0 ? -1 : v % 256;
+}
+
 int16_t ModulePlayer::Cue(int channel) const {
   const int32_t v = playing_.load();
   if (v < 0) return -1;
@@ -172,14 +229,17 @@ int16_t ModulePlayer::Cue(int channel) const {
 void ModulePlayer::Release() {
   if (context_ != nullptr) {
     xmp_context c = Context(context_);
-    if (started_) xmp_end_player(c);
+    if (started_ && audible_) xmp_end_player(c);
     xmp_release_module(c);
     xmp_free_context(c);
   }
   context_ = nullptr;
   channels_ = 0;
+  clock_.Stop();
   cues_.Clear();
   started_ = false;
+  audible_ = false;
   End();
   ended_ = false;
+  playing_.store(-1);
 }

@@ -8,11 +8,14 @@
 
 #include "control/demo.h"
 #include "control/placeholder_part.h"
+#include "control/show_timing.h"
+#include "control/sound.h"
 #include "control/timer.h"
 #include "data/archive.h"
 #include "data/memory.h"
 #include "platform/report.h"
 #include "support/demo_fixture.h"
+#include "support/module_fixture.h"
 
 namespace {
 
@@ -33,6 +36,26 @@ void RuntimeErrorPart() {
   ResetPartTicks();
   RuntimeError(100, "Runtime error 100: read past the end of the file");
 }
+int16_t firstCue = -2;  // what the cue-reading part saw first
+void CueReadingPart() {
+  firstCue = GetMusicSync(SyncChannel);
+  PlaceholderPart();
+}
+
+// Music for the whole show whose cue channel counts the rows: row r of the
+// song (120 ms a row) carries cue r % 256.
+std::vector<uint8_t> CountingMusic() {
+  FixtureModule m(14, "14CH");
+  const int rows = static_cast<int>(ShowEndMs / 120) + 1;
+  for (int p = 0; p * ModuleRows < rows; p++) {
+    FixturePattern& pattern = m.add_pattern();
+    for (int r = 0; r < ModuleRows; r++)
+      pattern.at(r, SyncChannel) = Effect(CueCommand, static_cast<uint8_t>((p * ModuleRows + r) % 256));
+    m.orders.push_back(static_cast<uint8_t>(p));
+  }
+  return BuildModule(m);
+}
+
 ArchiveFile readingEntry;  // left open by the run-time error; the test closes it
 void ArchiveReadingPart() {
   // Opens the last entry, stored plain, and reads on past the end of the file.
@@ -236,6 +259,42 @@ TEST_F(DemoRun, SequencerRunsFromTheChosenRowAndReportsEachPart) {
       EXPECT_EQ(parts[i].startMs, parts[i - 1].endMs);
     }
   }
+}
+
+// A run from a later part (--part N) starts the music where the whole show
+// is when that part starts: its first frame sees the cue of that row.
+TEST_F(DemoRun, ALaterFirstPartHearsTheMusicFromItsOwnStart) {
+  for (int row : {0, 4, 9, 12}) {
+    SCOPED_TRACE(row);
+    DemoDataDir data(&entries);
+    WriteFile(data.path() + "/TARVE.MOD", CountingMusic());
+    for (PartEntry& r : PartTable) r = {QuickPart, 4};
+    PartTable[row].procedure = CueReadingPart;
+    FirstPartRow = static_cast<int16_t>(row);
+    firstCue = -2;
+    LoggingHost host(Settings());
+    ASSERT_EQ(Run(host, data.path()), 0);
+    const int expected = static_cast<int>(ShowPartStartMs[row] / 120 % 256);
+    EXPECT_GE(firstCue, expected);
+    EXPECT_LE(firstCue, expected + 1);
+  }
+}
+
+// A module the sound system refuses ends the demo with the usual text, and
+// standard error says why in one line.
+TEST_F(DemoRun, RefusedModuleFailsWithItsTextAndSaysWhyOnStandardError) {
+  DemoDataDir data(&entries, false);
+  FixtureModule wide(15, "15CH");
+  wide.add_pattern();
+  wide.orders = {0};
+  WriteFile(data.path() + "/TARVE.MOD", BuildModule(wide));
+  LoggingHost host(Settings());
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Run(host, data.path()), 1);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(host.text(), "Error in file TARVE.MOD\n");
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find("TARVE.MOD: 15 channels; at most 14\n"), std::string::npos) << err;
 }
 
 TEST(GlyphIndexTable, LettersAndTheFirstThreeDigitsHaveGlyphs) {

@@ -2,6 +2,7 @@
 // on each side, and the odd cases (empty samples, freed samples, no rate).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -132,14 +133,66 @@ TEST(Mixer, NothingToPlay) {
     EXPECT_FALSE(m.Playing()) << c.what;
   }
 
-  // Freeing a sample while it plays stops the channel; its handle is gone.
+  // Freeing a sample while it plays stops the channel (after its stop
+  // ramp); its handle is gone.
   m.Play(full, 64, 0, Rate);
   Mix(m, 10);
   m.Free(full);
   EXPECT_FALSE(m.Holds(full));
+  EXPECT_FALSE(m.Playing());
+  EXPECT_LT(LastNonZero(Mix(m, 200).left), static_cast<int>(Rate) * MixerStopRampMs / 1000);
   EXPECT_EQ(LastNonZero(Mix(m, 200).left), -1);
   m.Play(full, 64, 0, Rate);
   EXPECT_FALSE(m.Playing());
+}
+
+// A sounding voice stopped in any way (freed, stopped, replaced by another
+// sample) falls to silence over a few milliseconds, step by small step,
+// instead of dropping from its level to nothing at once (a click).
+TEST(Mixer, StoppedVoiceRampsDownInsteadOfCutting) {
+  constexpr int RampFrames = static_cast<int>(Rate) * MixerStopRampMs / 1000;  // 176
+  const std::vector<uint8_t> loud(4000, 128 + 120), quiet(4000, 128 + 10);
+  const struct {
+    const char* what;
+    void (*stop)(EffectMixer&, uint16_t loudHandle, uint16_t quietHandle);
+    int after;  // the level the output settles on: 0, or the new sample's
+  } cases[] = {
+      {"freed", [](EffectMixer& m, uint16_t h, uint16_t) { m.Free(h); }, 0},
+      {"stopped", [](EffectMixer& m, uint16_t, uint16_t) { m.Stop(); }, 0},
+      {"replaced", [](EffectMixer& m, uint16_t, uint16_t q) { m.Play(q, 64, 64, Rate); }, 10 * 128},
+      {"unknown handle", [](EffectMixer& m, uint16_t, uint16_t) { m.Play(999, 64, 0, Rate); }, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EffectMixer m(Rate);
+    const uint16_t h = m.Add(loud.data(), static_cast<uint32_t>(loud.size()));
+    const uint16_t q = m.Add(quiet.data(), static_cast<uint32_t>(quiet.size()));
+    m.Play(h, 64, 64, Rate);  // hard right: 120 * 128
+    const Render before = Mix(m, 100);
+    ASSERT_EQ(before.right.back(), 120 * 128);
+    c.stop(m, h, q);
+    const Render r = Mix(m, 2 * RampFrames);
+    // The stopped voice alone: what is left once the new sample's level is taken off.
+    auto old = [&](int f) { return (f < 0 ? before.right.back() : r.right[f] - c.after); };
+    int largestStep = 0;
+    for (int f = 0; f < 2 * RampFrames; f++) largestStep = std::max(largestStep, std::abs(old(f) - old(f - 1)));
+    // A cut would be one step of the whole level; the ramp takes RampFrames.
+    EXPECT_LE(largestStep, 2 * 120 * 128 / RampFrames);
+    EXPECT_GT(r.right[RampFrames / 2], c.after + 120 * 128 / 4);
+    EXPECT_EQ(r.right[RampFrames + 1], c.after);
+    EXPECT_EQ(r.right.back(), c.after);
+    EXPECT_EQ(LastNonZero(r.left), -1);
+  }
+  // Two plays before any frame is mixed (two bounces in one frame): the
+  // first was never heard, so it leaves no ramp; the second starts clean.
+  EffectMixer m(Rate);
+  const uint16_t h = m.Add(loud.data(), static_cast<uint32_t>(loud.size()));
+  const uint16_t q = m.Add(quiet.data(), static_cast<uint32_t>(quiet.size()));
+  m.Play(h, 64, 64, Rate);
+  m.Play(q, 64, -64, Rate);
+  const Render r = Mix(m, 10);
+  EXPECT_EQ(r.left[0], 10 * 128);
+  EXPECT_EQ(LastNonZero(r.right), -1);
 }
 
 TEST(Mixer, DataIsCopiedAndSlotsAreReused) {

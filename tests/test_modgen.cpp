@@ -13,7 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "control/demo.h"
 #include "control/module_cues.h"
+#include "control/show_timing.h"
+#include "control/sound_music.h"
+#include "control/timer.h"
+#include "platform/host.h"
 #include "tools/modgen/composition.h"
 #include "tools/modgen/instruments.h"
 #include "tools/modgen/mod_file.h"
@@ -27,6 +32,53 @@ using namespace modgen;
 const std::vector<uint8_t>& Tarve() {
   static const std::vector<uint8_t> bytes = TarveModule();
   return bytes;
+}
+
+// The whole song as the module renderer plays it, once for all the tests.
+const Rendering& Heard() {
+  static const Rendering r = RenderModule(Tarve(), 44100, 300);
+  return r;
+}
+
+// RMS level in dB (of full scale) of both channels between two times.
+double RmsDb(const std::vector<int16_t>& stereo, int rate, double from, double to) {
+  const std::size_t a = static_cast<std::size_t>(std::max(0.0, from) * rate) * 2;
+  const std::size_t b = std::min(stereo.size(), static_cast<std::size_t>(to * rate) * 2);
+  double sum = 0;
+  for (std::size_t i = a; i < b; i++) sum += static_cast<double>(stereo[i]) * stereo[i];
+  return b > a ? 10 * std::log10(sum / static_cast<double>(b - a) / (32768.0 * 32768.0) + 1e-30) : -300;
+}
+
+// A second-order filter section (the usual cookbook low- and high-pass).
+struct Biquad {
+  double b0, b1, b2, a1, a2, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+  static Biquad Make(bool high, double hertz, int rate, double q) {
+    const double w = 2 * 3.141592653589793 * hertz / rate, alpha = std::sin(w) / (2 * q);
+    const double c = std::cos(w), a0 = 1 + alpha;
+    const double b1 = high ? -(1 + c) : 1 - c, b0 = high ? (1 + c) / 2 : (1 - c) / 2;
+    return {b0 / a0, b1 / a0, b0 / a0, -2 * c / a0, (1 - alpha) / a0};
+  }
+  double Run(double x) {
+    const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+    x2 = x1, x1 = x, y2 = y1, y1 = y;
+    return y;
+  }
+};
+
+// Mean power of the mono mix through eighth-order Butterworth edges (high-
+// or low-pass at the given frequencies), steep enough to measure a band.
+double BandPowerDb(const Rendering& r, std::vector<std::pair<bool, double>> edges) {
+  std::vector<Biquad> chain;
+  for (const auto& [high, hertz] : edges)
+    for (double q : {0.5098, 0.6013, 0.9000, 2.5629}) chain.push_back(Biquad::Make(high, hertz, r.rate, q));
+  double sum = 0;
+  const std::size_t frames = r.samples.size() / 2;
+  for (std::size_t f = 0; f < frames; f++) {
+    double v = (r.samples[2 * f] + r.samples[2 * f + 1]) / 65536.0;
+    for (Biquad& b : chain) v = b.Run(v);
+    sum += v * v;
+  }
+  return 10 * std::log10(sum / static_cast<double>(frames) + 1e-30);
 }
 
 // ---------------------------------------------------------------------------
@@ -316,12 +368,13 @@ TEST(TarveModule, CuesAtThePlayersRowTimes) {
 }
 
 TEST(TarveModule, UnclippedAndLoudEnough) {
-  const Rendering r = RenderModule(Tarve(), 44100, 300);
+  const Rendering& r = Heard();
   ASSERT_TRUE(r.loaded);
   ASSERT_EQ(r.channels, SongChannels);
+  // The song ends with the show.
   const double seconds = static_cast<double>(r.samples.size() / 2) / r.rate;
-  EXPECT_GT(seconds, 160.0);
-  EXPECT_LT(seconds, 175.0);
+  EXPECT_GE(seconds, ShowEndMs / 1000.0);
+  EXPECT_LT(seconds, ShowEndMs / 1000.0 + 1.0);
 
   auto measure = [&r](double from, double to, double& peakDb, double& rmsDb) {
     const std::size_t a = static_cast<std::size_t>(from * r.rate) * 2;
@@ -346,13 +399,178 @@ TEST(TarveModule, UnclippedAndLoudEnough) {
   std::map<int, double> partRms;
   for (const SectionSpan& s : SongSections()) {
     SCOPED_TRACE(s.name);
-    measure(s.startRow * RowMs / 1000.0, (s.startRow + s.rows) * RowMs / 1000.0, peak, rms);
-    if (s.part == 0) continue;
+    // The last part's ring-out is quiet on purpose: up to its last hit.
+    const int rows = s.part == 13 ? s.rows / 2 : s.rows;
+    measure(s.startRow * RowMs / 1000.0, (s.startRow + rows) * RowMs / 1000.0, peak, rms);
     partRms[s.part] = rms;
     EXPECT_GT(rms, -26.0);
     EXPECT_LT(rms, -12.0);
   }
   EXPECT_LT(partRms[2], partRms[3] - 2.0);
+}
+
+// Each section starts on the beat nearest its part's start in the whole
+// show; together they cover the song, which ends with the show.
+TEST(TarveModule, SectionsStartOnTheBeatNearestTheirPart) {
+  const std::vector<SectionSpan> sections = SongSections();
+  ASSERT_EQ(sections.size(), static_cast<std::size_t>(ShowParts));
+  int next = 0;
+  for (const SectionSpan& s : sections) {
+    SCOPED_TRACE(s.name);
+    ASSERT_EQ(s.part, &s - sections.data() + 1);
+    EXPECT_EQ(s.startRow, next);
+    EXPECT_EQ(s.startRow % BeatRows, 0);
+    EXPECT_LE(std::abs(s.startRow * RowMs - static_cast<int>(ShowPartStartMs[s.part - 1])), BeatRows * RowMs / 2);
+    next = s.startRow + s.rows;
+  }
+  EXPECT_GE(next * RowMs, static_cast<int>(ShowEndMs));
+  EXPECT_LT(next * RowMs, static_cast<int>(ShowEndMs) + BeatRows * RowMs);
+}
+
+// The rows of a section through our reader: row r of the song is position
+// r / 64, row r % 64 (no breaks inside the song).
+struct SectionCells {
+  const ModuleCues& cues;
+  ModuleCell At(int songRow, int channel) const { return cues.Cell(songRow / ModuleRows, songRow % ModuleRows, channel); }
+  // The channel on which the given instruments play (the first that has one).
+  int ChannelOf(std::initializer_list<int> samples) const {
+    for (int ch = 0; ch < CueChannel; ch++)
+      for (int pos = 0; pos < cues.SongLength(); pos++)
+        for (int row = 0; row < ModuleRows; row++)
+          if (std::find(samples.begin(), samples.end(), cues.Cell(pos, row, ch).sample) != samples.end()) return ch;
+    return -1;
+  }
+};
+
+// Every part after the title has a lead; each section's phrases end on the
+// turnaround chord at its last whole bar, the lead rests through the short
+// fill bar that is left, and the drum fill runs into the part change.
+TEST(TarveModule, PhrasesEndAndFillsLandOnThePartChanges) {
+  Played p;
+  const SectionCells cells{p.cues};
+  const int lead = cells.ChannelOf({Lead, HighLead});
+  const int bass = cells.ChannelOf({Bass, AcidBass});
+  const int snare = cells.ChannelOf({Snare, Tom});
+  ASSERT_GE(lead, 0);
+  ASSERT_GE(bass, 0);
+  ASSERT_GE(snare, 0);
+  auto isLead = [](const ModuleCell& c) { return c.sample == Lead || c.sample == HighLead; };
+  for (const SectionSpan& s : SongSections()) {
+    if (s.part == 1) continue;  // the title: pads and the reveal
+    SCOPED_TRACE(s.name);
+    const int end = s.startRow + s.rows;
+    int leadNotes = 0;
+    for (int r = s.startRow; r < end; r++) leadNotes += isLead(cells.At(r, lead));
+    EXPECT_GE(leadNotes, 4);
+    if (s.part == 13) continue;  // the close, checked on its own
+
+    const int whole = s.rows / BarRows;
+    const int fillFrom = s.startRow + whole * BarRows;
+    for (int r = fillFrom; r < end; r++) EXPECT_FALSE(isLead(cells.At(r, lead))) << "lead in the fill bar, row " << r;
+    // The last whole bar is the turnaround, on E (the key's dominant).
+    const int turnaround = fillFrom - BarRows;
+    int bassNotes = 0;
+    for (int r = turnaround; r < fillFrom; r++) {
+      const ModuleCell c = cells.At(r, bass);
+      if (c.period == 0) continue;
+      const int index = static_cast<int>(std::find(NotePeriods.begin(), NotePeriods.end(), c.period) - NotePeriods.begin());
+      const int pitchClass = (BaseMidi(static_cast<Instrument>(c.sample)) + index - 12) % 12;
+      EXPECT_TRUE(pitchClass == (4 + s.transpose) % 12 || pitchClass == (11 + s.transpose) % 12)
+          << "bass pitch class " << pitchClass << " at row " << r;  // the root or its fifth
+      bassNotes++;
+    }
+    EXPECT_GT(bassNotes, 0);
+    // The fill: snares or toms on each of the last four rows before the change.
+    for (int r = end - 4; r < end; r++) {
+      const int sample = cells.At(r, snare).sample;
+      EXPECT_TRUE(sample == Snare || sample == Tom) << "no fill at row " << r;
+    }
+  }
+}
+
+// The last hit lands inside the last part, with time to ring out before
+// the part ends by its length; the sound then dies away to silence, which
+// holds from before the part's end to the end of the song.
+TEST(TarveModule, TheCloseRingsOutInsideTheLastPart) {
+  Played p;
+  const SectionCells cells{p.cues};
+  const SectionSpan last = SongSections().back();
+  ASSERT_EQ(last.part, 13);
+  int hitRow = -1;
+  for (int r = last.startRow; r < last.startRow + last.rows; r++)
+    for (int ch = 0; ch < CueChannel; ch++)
+      if (cells.At(r, ch).sample == Hit) hitRow = r;
+  ASSERT_GE(hitRow, 0);
+  const double partStart = ShowPartStartMs[12] / 1000.0;
+  const double partEnd = partStart + PartTable[12].length / static_cast<double>(TickRate);
+  const double hit = hitRow * RowMs / 1000.0;
+  EXPECT_GT(hit, partStart + 1.0) << "a closing phrase before the hit";
+  EXPECT_LT(hit, partEnd - 1.5) << "time to ring out";
+  for (int r = hitRow + 1; r < last.startRow + last.rows; r++)
+    for (int ch = 0; ch < CueChannel; ch++) EXPECT_EQ(cells.At(r, ch).period, 0) << "a note after the last hit";
+
+  const Rendering& heard = Heard();
+  const double songEnd = static_cast<double>(heard.samples.size() / 2) / heard.rate;
+  // The hit is heard, then every quarter second is quieter than the last.
+  const double atHit = RmsDb(heard.samples, heard.rate, hit, hit + 0.25);
+  EXPECT_GT(atHit, -22.0);
+  double previous = atHit;
+  for (double t = hit + 0.25; t + 0.25 < partEnd - 0.2; t += 0.25) {
+    const double now = RmsDb(heard.samples, heard.rate, t, t + 0.25);
+    EXPECT_LT(now, previous + 0.5) << "at " << t;
+    previous = now;
+  }
+  EXPECT_LT(RmsDb(heard.samples, heard.rate, partEnd - 1.0, partEnd - 0.5), atHit - 12.0);
+  EXPECT_LT(RmsDb(heard.samples, heard.rate, partEnd - 0.2, songEnd), -90.0) << "silent before the show's end";
+}
+
+// Over the whole song, every 10 s: the two sides alike in level (within
+// 1 dB) and well correlated; the 2-8 kHz band within 10 dB of the band
+// under 250 Hz, and the top above 8 kHz not far under it.
+TEST(TarveModule, BalancedStereoAndBrightEnough) {
+  const Rendering& r = Heard();
+  const std::size_t window = static_cast<std::size_t>(r.rate) * 10;
+  const std::size_t frames = r.samples.size() / 2;
+  for (std::size_t from = 0; from + r.rate < frames; from += window) {
+    SCOPED_TRACE(from / r.rate);
+    double ll = 0, rr = 0, lr = 0;
+    for (std::size_t f = from; f < std::min(frames, from + window); f++) {
+      const double a = r.samples[2 * f], b = r.samples[2 * f + 1];
+      ll += a * a, rr += b * b, lr += a * b;
+    }
+    EXPECT_LE(std::fabs(10 * std::log10(rr / ll)), 1.0) << "balance";
+    EXPECT_GE(lr / std::sqrt(ll * rr), 0.4) << "correlation";
+  }
+  const double bass = BandPowerDb(r, {{false, 250}});
+  const double presence = BandPowerDb(r, {{true, 2000}, {false, 8000}});
+  const double air = BandPowerDb(r, {{true, 8000}});
+  EXPECT_GT(presence, bass - 10.0);
+  EXPECT_LT(presence, bass);
+  EXPECT_GT(air, bass - 20.0);
+}
+
+// The module renderer hears what the demo's player plays: the same mix
+// (stereo separation included), sample for sample; and the demo's own song
+// clock keeps step with the player's rows all through the song.
+TEST(TarveModule, RendererHearsWhatTheDemoPlays) {
+  ModulePlayer player;
+  ASSERT_TRUE(player.Load(Tarve(), 14));
+  ASSERT_TRUE(player.Start(44100));
+  const Rendering& r = Heard();
+  std::vector<int16_t> block(2 * 441);
+  int mismatched = 0, compared = 0;
+  for (std::size_t f = 0; f + 441 <= r.samples.size() / 2; f += 441) {
+    // In halves, so that the row is compared inside a module tick.
+    player.Render(block.data(), 220);
+    player.Advance(220);
+    player.Render(block.data() + 2 * 220, 221);
+    if (player.HeardPosition() != player.Position() || player.HeardRow() != player.Row()) mismatched++;
+    compared++;
+    player.Advance(221);
+    ASSERT_TRUE(std::equal(block.begin(), block.end(), r.samples.begin() + 2 * f)) << "at frame " << f;
+  }
+  EXPECT_GT(compared, 15000);
+  EXPECT_EQ(mismatched, 0);
 }
 
 }  // namespace

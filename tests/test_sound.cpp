@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "control/setup_menu.h"
+#include "control/show_timing.h"
 #include "control/sound.h"
 #include "control/sound_music.h"
 #include "control/timer.h"
@@ -24,6 +25,7 @@ namespace {
 constexpr int TickFrames = AudioRate / TickRate;   // 441
 constexpr int RowFrames = 3 * 882;                 // speed 3 at 125 beats a minute
 constexpr int RowTicks = RowFrames / TickFrames;   // 6
+constexpr uint32_t RowMsOfCountingSong = 120;      // speed 6 at 125 beats a minute
 
 using Place = std::pair<int, int>;  // order position, row
 
@@ -77,9 +79,11 @@ int16_t CueAt(const FlowSong& s, Place p) {
   return cell.command == CueCommand ? cell.parameter : -1;
 }
 
+// Renders frames of sound and moves the song's clock on by as many.
 std::vector<int16_t> RenderFrames(ModulePlayer& player, int frames) {
   std::vector<int16_t> out(2 * static_cast<std::size_t>(frames));
   player.Render(out.data(), frames);
+  player.Advance(static_cast<uint64_t>(frames));
   return out;
 }
 
@@ -177,6 +181,106 @@ TEST(ModulePlayer, SongLoopsOrEndsAsItsOrderListSays) {
   }
 }
 
+// The song's clock walks the rows as the module player plays them, through
+// speed and tempo changes, pattern delays, loops, breaks and jumps, and ends
+// where the player's sound ends.
+TEST(ModulePlayer, ClockKeepsStepWithWhatIsHeard) {
+  struct Case {
+    const char* what;
+    FixtureModule module;
+    int seconds;
+  };
+  std::vector<Case> cases;
+  {
+    FixtureModule m(4);
+    FixturePattern& p0 = m.add_pattern();
+    FixturePattern& p1 = m.add_pattern();
+    p0.at(0, 0) = NoteWithEffect(428, 0xF, 3);
+    p0.at(4, 1) = Effect(0xF, 0x96);  // 150 beats a minute: ticks of 735 frames
+    p0.at(4, 0) = Note(320);
+    p0.at(8, 2) = Effect(0xF, 0x40);  // 64 beats a minute, speed 5 on the same row
+    p0.at(8, 3) = Effect(0xF, 5);
+    p0.at(13, 0) = Effect(0xF, 0xE1);
+    p0.at(15, 1) = Effect(BreakCommand, 0x12);  // row 12 of the next position
+    p1.at(12, 0) = Note(300);
+    p1.at(20, 1) = Effect(BreakCommand, 0);
+    m.orders = {0, 1};
+    cases.push_back({"speed and tempo", m, 10});
+  }
+  {
+    FixtureModule m(4);
+    FixturePattern& p0 = m.add_pattern();
+    p0.at(0, 0) = NoteWithEffect(428, 0xF, 4);
+    p0.at(1, 1) = Effect(ExtendedCommand, 0xE2);  // the row lasts three times as long
+    p0.at(3, 2) = Effect(ExtendedCommand, 0xE1);
+    p0.at(3, 1) = Effect(ExtendedCommand, 0xE3);  // the last delay on a row counts
+    p0.at(5, 1) = Effect(ExtendedCommand, 0x60);
+    p0.at(7, 2) = Effect(ExtendedCommand, 0x61);
+    p0.at(9, 1) = Effect(BreakCommand, 0);
+    m.orders = {0};
+    cases.push_back({"pattern delays and a loop", m, 10});
+  }
+  cases.push_back({"breaks, jumps and a loop back", MakeFlowSong(14, "14CH").module, 4});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ModulePlayer player;
+    ASSERT_TRUE(player.Load(BuildModule(c.module), 14));
+    ASSERT_TRUE(player.Start(AudioRate));
+    std::vector<int16_t> sound(2 * 97);
+    int rowsSeen = 0, lastRow = -1;
+    for (int f = 0; f < AudioRate * c.seconds; f += 97) {
+      // After 97 frames heard, the clock stands on the last frame heard.
+      player.Render(sound.data(), 97);
+      player.Advance(96);
+      ASSERT_EQ(Place(player.Position(), player.Row()), Place(player.HeardPosition(), player.HeardRow())) << "frame " << f;
+      player.Advance(1);
+      if (player.Row() != lastRow) rowsSeen++;
+      lastRow = player.Row();
+    }
+    EXPECT_GT(rowsSeen, 10);
+  }
+}
+
+// Started later in the song, the player sounds exactly as it does there
+// when played from the beginning: every note still sounding sounds on.
+TEST(ModulePlayer, StartedLaterItSoundsAsFromTheBeginning) {
+  FixtureModule m(4);
+  FixturePattern& p0 = m.add_pattern();
+  FixturePattern& p1 = m.add_pattern();
+  p0.at(0, 0) = NoteWithEffect(428, 0xF, 4);
+  p0.at(3, 1) = NoteWithEffect(320, 0xC, 30);
+  p0.at(9, 2) = Note(254);
+  p0.at(20, 0) = Effect(0xA, 0x01);  // the first note dies away slowly
+  p0.at(40, 3) = Note(214);
+  p1.at(10, 1) = Note(508);
+  m.orders = {0, 1};
+  const std::vector<uint8_t> image = BuildModule(m);
+  // 2.5 s in falls inside a module tick: the later start is that tick's start.
+  constexpr uint64_t start = AudioRate * 5 / 2;
+  ModulePlayer whole, later;
+  ASSERT_TRUE(whole.Load(image, 14));
+  ASSERT_TRUE(later.Load(image, 14));
+  ASSERT_TRUE(whole.Start(AudioRate));
+  ASSERT_TRUE(later.Start(AudioRate, start));
+  constexpr uint64_t tick = AudioRate * 5 / (2 * 125);
+  const uint64_t tickStart = start / tick * tick;
+  std::vector<int16_t> skipped(2 * tickStart);
+  whole.Render(skipped.data(), static_cast<int>(tickStart));
+  whole.Advance(tickStart);
+  const std::vector<int16_t> a = RenderFrames(whole, AudioRate), b = RenderFrames(later, AudioRate);
+  EXPECT_FALSE(AllZero(a));
+  EXPECT_TRUE(a == b);
+  EXPECT_EQ(Place(later.Position(), later.Row()), Place(whole.Position(), whole.Row()));
+  // A start past the end of the song: nothing plays.
+  ModulePlayer past;
+  ASSERT_TRUE(past.Load(image, 14));
+  ASSERT_TRUE(past.Start(AudioRate, uint64_t{AudioRate} * 60));
+  EXPECT_TRUE(past.Ended());
+  EXPECT_EQ(past.Position(), -1);
+  EXPECT_TRUE(AllZero(RenderFrames(past, 1000)));
+}
+
 TEST(ModulePlayer, ModulesItCannotTake) {
   TempDir dir;
   const struct {
@@ -271,6 +375,143 @@ TEST_F(SoundSystem, TicksAndCuesKeepTimeWithTheMusic) {
     EXPECT_EQ(PartTicks.load(), ticks);
     SetHost(nullptr);
   }
+}
+
+// A module whose cue channel (13) counts the rows: row r of the song
+// carries cue r % 256, four patterns at speed 6 (120 ms a row).
+FixtureModule CountingSong() {
+  FixtureModule m(14, "14CH");
+  for (int p = 0; p < 4; p++) {
+    FixturePattern& pattern = m.add_pattern();
+    for (int r = 0; r < ModuleRows; r++) pattern.at(r, SyncChannel) = Effect(CueCommand, static_cast<uint8_t>((p * ModuleRows + r) % 256));
+    pattern.at(0, 0) = Note(static_cast<uint16_t>(428 - 20 * p));
+  }
+  m.orders = {0, 1, 2, 3};
+  return m;
+}
+
+// Started at a later time, the music is at that time's row at once and
+// keeps time from there, with and without sound: the cues a part sees are
+// those of its own place in the song.
+TEST_F(SoundSystem, MusicStartsAtTheTimeAsked) {
+  const std::string module = WriteModule(CountingSong());
+  for (SoundSetup setup : {SoundSetup::Device, SoundSetup::None})
+    for (uint32_t ms : {0u, 1000u, 2530u, 7679u, 30000u}) {
+      SCOPED_TRACE(std::to_string(ms) + (setup == SoundSetup::None ? " ms, no sound" : " ms"));
+      HeadlessHost host;
+      SoundSession session;
+      SetHost(&host);
+      PreselectSound(setup);
+      ASSERT_TRUE(InitSound(SoundChannels));
+      ASSERT_TRUE(LoadMusic(module));
+      SetMusicStart(ms);
+      ASSERT_TRUE(PlayMusic());
+      InstallTimer();
+      // The start is that of the module tick (20 ms) the time falls in.
+      const uint32_t from = ms / 20 * 20;
+      for (uint32_t tick = 0; tick < 300; tick++) {
+        const uint32_t now = from + tick * 10;
+        const int row = static_cast<int>(now / RowMsOfCountingSong);
+        ASSERT_EQ(GetMusicSync(SyncChannel), row < 256 ? row : -1) << "tick " << tick;
+        host.Advance(HeadlessHost::UnitsPerTick);
+      }
+      StopMusic();
+      CloseSound();
+      SetHost(nullptr);
+    }
+}
+
+// The real song: a part started alone hears the cues the whole show gives
+// it, tick for tick, from its first tick on.
+TEST_F(SoundSystem, EachPartStartedAloneSeesItsOwnCues) {
+  const std::string module = std::string(TARVE_BINARY_DIR) + "/TARVE.MOD";
+  ASSERT_TRUE(std::ifstream(module).good()) << "the build writes " << module;
+  // The whole show's cues, one a tick.
+  std::vector<int16_t> whole;
+  {
+    HeadlessHost host;
+    SoundSession session;
+    Start(host, SoundSetup::None, module);
+    for (uint32_t tick = 0; tick <= ShowEndMs / 10; tick++) {
+      whole.push_back(GetMusicSync(SyncChannel));
+      host.Advance(HeadlessHost::UnitsPerTick);
+    }
+    CloseSound();
+    SetHost(nullptr);
+  }
+  for (int part = 1; part <= ShowParts; part++) {
+    SCOPED_TRACE(part);
+    HeadlessHost host;
+    SoundSession session;
+    SetHost(&host);
+    PreselectSound(SoundSetup::None);
+    ASSERT_TRUE(InitSound(SoundChannels));
+    ASSERT_TRUE(LoadMusic(module));
+    SetMusicStart(ShowPartStartMs[part - 1]);
+    ASSERT_TRUE(PlayMusic());
+    InstallTimer();
+    const uint32_t first = ShowPartStartMs[part - 1] / 20 * 2;  // the module tick's start, in timer ticks
+    int cues = 0;
+    for (uint32_t tick = 0; tick < 400 && first + tick < whole.size(); tick++) {
+      const int16_t cue = GetMusicSync(SyncChannel);
+      ASSERT_EQ(cue, whole[first + tick]) << "tick " << tick;
+      cues += cue >= 0;
+      host.Advance(HeadlessHost::UnitsPerTick);
+    }
+    // The parts that follow the beat get one in their first four seconds.
+    if (part == 3 || part == 4 || part == 5 || part == 10) {
+      EXPECT_GT(cues, 0);
+    }
+    CloseSound();
+    SetHost(nullptr);
+  }
+}
+
+// A module that cannot be played is refused with one line on standard
+// error that says why.
+TEST_F(SoundSystem, RefusedModuleSaysWhyInOneLine) {
+  HeadlessHost host;
+  SoundSession session;
+  Start(host, SoundSetup::None, "");
+  FixtureModule wide(15, "15CH");
+  wide.add_pattern().at(0, 0) = Note();
+  wide.orders = {0};
+  FixtureModule unknown(4, "XY!Z");
+  unknown.add_pattern();
+  unknown.add_pattern();
+  unknown.orders = {0, 1};
+  std::vector<uint8_t> noPatterns = BuildModule(CountingSong());
+  noPatterns.resize(1084);
+  std::vector<uint8_t> cutPatterns = BuildModule(CountingSong());
+  cutPatterns.resize(1084 + 3 * 64 * 14 * 4);
+  std::vector<uint8_t> badLength = BuildModule(CountingSong());
+  badLength[950] = 0;
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;  // empty: no file at all
+    bool write;
+    std::string reason;
+  } cases[] = {
+      {"WIDE.MOD", BuildModule(wide), true, "15 channels; at most 14"},
+      {"TAG.MOD", BuildModule(unknown), true, "unknown tag \"XY!Z\""},
+      {"NOPAT.MOD", noPatterns, true, "no pattern data"},
+      {"CUT.MOD", cutPatterns, true, "pattern data cut short"},
+      {"LENGTH.MOD", badLength, true, "song length 0; 1 to 128"},
+      {"EMPTY.MOD", {}, true, "empty file"},
+      {"MISSING.MOD", {}, false, "cannot be read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_.path() + "/" + c.name;
+    if (c.write) WriteFile(path, c.bytes);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(LoadMusic(path));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "tarve: " + path + ": " + c.reason + "\n");
+  }
+  // A module that plays says nothing.
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(LoadMusic(WriteModule(CountingSong())));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 // The effect starts on the first frame rendered after the call, in the

@@ -1,7 +1,9 @@
 // The whole show, headless, with the generated data and music: it plays
-// every part to its length and ends cleanly, and every part shows the frames
-// pinned in tests/frame_digests.txt. (That two runs show the same frames
-// across the show is checked with the command line's tests.)
+// every part to its length and ends cleanly, each part starting when the
+// music expects it, every part showing the frames pinned in
+// tests/frame_digests.txt, and the sound choice changes no frame. (That two
+// runs show the same frames across the show is checked with the command
+// line's tests.)
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -12,6 +14,7 @@
 #include <sstream>
 
 #include "control/demo.h"
+#include "control/show_timing.h"
 #include "support/archive_fixture.h"
 
 namespace {
@@ -49,6 +52,15 @@ std::vector<PartRecord> Parts(const std::string& json) {
   return out;
 }
 
+// The frame digest of each part, in order.
+std::vector<std::string> Digests(const std::string& json) {
+  std::vector<std::string> out;
+  const std::regex re("\"frame_digest\": \"([0-9a-f]+)\"");
+  for (auto it = std::sregex_iterator(json.begin(), json.end(), re); it != std::sregex_iterator(); ++it)
+    out.push_back((*it)[1]);
+  return out;
+}
+
 struct ShowRun {
   int status = -1;
   std::string out, report;
@@ -67,8 +79,14 @@ ShowRun RunShow(const std::string& extra) {
   return r;
 }
 
+// The default run, made once for the tests that look at it.
+const ShowRun& DefaultRun() {
+  static const ShowRun r = RunShow(" --digest");
+  return r;
+}
+
 TEST(WholeShow, EveryPartRunsItsLengthAndTheShowEndsWithTheCredits) {
-  const ShowRun r = RunShow("");
+  const ShowRun& r = DefaultRun();
   ASSERT_EQ(r.status, 0) << r.out << r.report;
   EXPECT_EQ(r.out, std::string(CreditLine) + "\n");
   const std::vector<PartRecord> parts = Parts(r.report);
@@ -118,7 +136,7 @@ std::map<long, std::string> ReportedDigests(const std::string& json) {
 TEST(WholeShow, EveryPartShowsItsPinnedFrames) {
   const std::map<long, std::string> pinned = PinnedDigests();
   ASSERT_EQ(pinned.size(), static_cast<std::size_t>(PartCount)) << "tests/frame_digests.txt: one line per part";
-  const ShowRun r = RunShow(" --digest");
+  const ShowRun& r = DefaultRun();
   ASSERT_EQ(r.status, 0) << r.out;
   const std::map<long, std::string> shown = ReportedDigests(r.report);
   ASSERT_EQ(shown.size(), static_cast<std::size_t>(PartCount)) << r.report;
@@ -126,6 +144,33 @@ TEST(WholeShow, EveryPartShowsItsPinnedFrames) {
     EXPECT_EQ(shown.at(row), digest) << "part row " << row
                                      << " shows other frames than pinned; if that is meant, run "
                                         "tools/update_digests.sh and give the reason in the commit";
+}
+
+// The music is composed to the part start times of the whole show and a
+// part started alone starts the music from its own: the table both use is
+// the show's own timing, to within a timer tick.
+TEST(WholeShow, PartsStartWhenTheMusicExpectsThem) {
+  const ShowRun& r = DefaultRun();
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<PartRecord> parts = Parts(r.report);
+  ASSERT_EQ(parts.size(), static_cast<std::size_t>(ShowParts)) << r.report;
+  for (const PartRecord& p : parts) {
+    SCOPED_TRACE("row " + std::to_string(p.row));
+    EXPECT_NEAR(p.start, static_cast<long>(ShowPartStartMs[p.row]), 10);
+  }
+  EXPECT_NEAR(Number(r.report, "virtual_ms"), static_cast<long>(ShowEndMs), 10);
+}
+
+// Without sound the module is not mixed at all, yet every part shows the
+// frames of the default run: the cues come from the song's clock alike.
+TEST(WholeShow, SoundNoneShowsTheSameFrames) {
+  const ShowRun& withSound = DefaultRun();
+  const ShowRun without = RunShow(" --digest --sound none");
+  ASSERT_EQ(withSound.status, 0);
+  ASSERT_EQ(without.status, 0);
+  const std::vector<std::string> a = Digests(withSound.report), b = Digests(without.report);
+  ASSERT_EQ(a.size(), static_cast<std::size_t>(PartCount)) << withSound.report;
+  EXPECT_EQ(a, b);
 }
 
 }  // namespace

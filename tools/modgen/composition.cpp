@@ -2,12 +2,16 @@
 //
 // A driving tracker tune in A minor at 125 BPM (speed 6, rows of 120 ms, bars
 // of 16 rows). Each visual part has its own section; a section starts on the
-// beat nearest to its part's start time and plays whole bars, the last one cut
-// short (with a fill) where the next part begins.
+// beat nearest to its part's start in the whole show (control/show_timing.h)
+// and is shaped to its length: its whole bars play phrases that end on the
+// turnaround (phrase bar 7) at the part change, and the beats left over make
+// a short bar of fill into the next part. The last part closes the song: a
+// closing phrase, the last hit on the home chord, and a ring-out that fades
+// to silence before the show's last frame.
 //
-// To move the sections to measured part start times, change startMs in the
-// table below: every row position follows from it. The times now in it are
-// the part start times of a headless run of the whole show.
+// The channels are panned by the module itself (set-panning commands on the
+// first row) so that kick, bass and the lead sit in the middle and the rest
+// is spread evenly over both sides.
 #include "composition.h"
 
 #include <algorithm>
@@ -18,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "control/show_timing.h"
 #include "instruments.h"
 #include "song_grid.h"
 
@@ -33,22 +38,21 @@ enum class Drums { None, Pulse, Four, Drive, Half, Break };
 enum class Hats { None, Offbeat, Eighths, Sixteenths, Shaker };
 enum class Bassline { None, Long, Pump, Roll, Bounce, Acid };
 enum class Chords { None, Long, Stabs };
-enum class Melody { None, Theme, Climax, HighTheme, Answer, Bridge, Outro };
+enum class Melody { None, Theme, Climax, HighTheme, Answer, Bridge, Riff, Drive, Lift };
 enum class Arpeggio { None, Eighths, Sixteenths };
 enum class Entry { None, Crash, Hit, Drop };
 enum class Exit { None, Fill, Riser };
-enum class Special { None, Title, Ending };
+enum class Special { None, Title, Closing };
 
 struct Section {
-  int part;             // visual part (1..13), 0 for the close after the show
+  int part;             // visual part, 1..13: the section starts at its start time
   const char* name;
-  int startMs;          // music time of the part's start; rounded to a beat
   Special special;
   Harmony harmony;
   int transpose;        // semitones
-  const char* barMap;   // phrase bar (0..7) played in each bar, cycling
   int grooveFrom;       // bar where drums, hats and bass come in (<0: from the end)
   int arpFrom;          // bar where the arpeggio comes in
+  int melodyFrom;       // bar where the lead comes in
   Drums drums;
   Hats hats;
   Bassline bass;
@@ -72,28 +76,29 @@ using S = Special;
 
 // clang-format off
 constexpr Section Sections[] = {
-  // part name                 start ms  special    harmony  tr  bars        groove arp  drums     hats           bass        chords    melody       arp             entry     exit
-  {1,  "title logos",           0,       S::Title,  H::Verse, 0, "0",        0,  0,  D::None,  T::None,       B::None,    C::None,  M::None,     A::None,        E::None,  X::None},
-  {2,  "logo zoom, disc",       3957,    S::None,   H::Verse, 0, "01234567", 4,  2,  D::Pulse, T::Offbeat,    B::Long,    C::Long,  M::None,     A::Eighths,     E::None,  X::Riser},
-  {3,  "refracted picture",     17885,   S::None,   H::Verse, 0, "01234567", 0,  0,  D::Four,  T::Offbeat,    B::Pump,    C::Stabs, M::None,     A::Sixteenths,  E::Hit,   X::Fill},
-  {4,  "radial tunnel",         32385,   S::None,   H::Verse, 0, "0167",     0,  99, D::Drive, T::Sixteenths, B::Roll,    C::Long,  M::None,     A::None,        E::Crash, X::Riser},
-  {5,  "pulsing texture",       39900,   S::None,   H::Verse, 0, "01234567", 0,  99, D::Four,  T::Eighths,    B::Pump,    C::Long,  M::Theme,    A::None,        E::Hit,   X::Fill},
-  {6,  "cave and rocks",        57914,   S::None,   H::Break, 0, "0123456701", -3, 0, D::Four, T::Offbeat,    B::Long,    C::Long,  M::Answer,   A::Eighths,     E::Drop,  X::Riser},
-  {7,  "bouncing balls",        78928,   S::None,   H::Lift,  0, "01237",    0,  0,  D::Four,  T::Shaker,     B::Bounce,  C::Stabs, M::None,     A::Sixteenths,  E::Crash, X::Fill},
-  {8,  "tunnel",                87928,   S::None,   H::Drive, 0, "0123",     0,  99, D::Drive, T::Sixteenths, B::Acid,    C::None,  M::None,     A::None,        E::Crash, X::Fill},
-  {9,  "switching effects",     94442,   S::None,   H::Break, 0, "0123456",  0,  0,  D::Break, T::Eighths,    B::Pump,    C::Stabs, M::None,     A::Sixteenths,  E::Hit,   X::Riser},
-  {10, "spikes, credit wall",   107371,  S::None,   H::Verse, 0, "012345674567", 0, 99, D::Four, T::Sixteenths, B::Pump,   C::Long,  M::Climax,   A::Eighths,     E::Hit,   X::Fill},
-  {11, "ring and rock",         129757,  S::None,   H::Bridge, 0, "0123456", 0,  99, D::Half,  T::Eighths,    B::Long,    C::Long,  M::Bridge,   A::None,        E::Drop,  X::Riser},
-  {12, "donut swarm",           143271,  S::None,   H::Verse, 2, "012367",   0,  0,  D::Four,  T::Sixteenths, B::Roll,    C::Long,  M::HighTheme, A::Sixteenths, E::Hit,   X::Fill},
-  {13, "greetings",             154700,  S::None,   H::Verse, 2, "0123",     0,  0,  D::Pulse, T::Offbeat,    B::Long,    C::Long,  M::Outro,    A::Eighths,     E::Crash, X::None},
-  {0,  "close",                 159714,  S::Ending, H::Verse, 2, "0",        0,  0,  D::None,  T::None,       B::None,    C::None,  M::None,     A::None,        E::Hit,   X::None},
+  // part name                 special      harmony    tr groove arp melody drums     hats           bass        chords    melody        arp             entry     exit
+  {1,  "title logos",          S::Title,    H::Verse,  0, 0,  0,  99, D::None,  T::None,       B::None,    C::None,  M::None,      A::None,        E::None,  X::None},
+  {2,  "logo zoom, disc",      S::None,     H::Verse,  0, 4,  2,  4,  D::Pulse, T::Offbeat,    B::Long,    C::Long,  M::Theme,     A::Eighths,     E::None,  X::Riser},
+  {3,  "refracted picture",    S::None,     H::Verse,  0, 0,  0,  0,  D::Four,  T::Offbeat,    B::Pump,    C::Stabs, M::Riff,      A::Sixteenths,  E::Hit,   X::Fill},
+  {4,  "radial tunnel",        S::None,     H::Drive,  0, 0,  99, 0,  D::Drive, T::Sixteenths, B::Roll,    C::Long,  M::Drive,     A::None,        E::Crash, X::Riser},
+  {5,  "pulsing texture",      S::None,     H::Verse,  0, 0,  99, 0,  D::Four,  T::Eighths,    B::Pump,    C::Long,  M::Theme,     A::None,        E::Hit,   X::Fill},
+  {6,  "cave and rocks",       S::None,     H::Break,  0, -3, 0,  0,  D::Four,  T::Offbeat,    B::Long,    C::Long,  M::Answer,    A::Eighths,     E::Drop,  X::Riser},
+  {7,  "bouncing balls",       S::None,     H::Lift,   0, 0,  0,  0,  D::Four,  T::Shaker,     B::Bounce,  C::Stabs, M::Lift,      A::Sixteenths,  E::Crash, X::Fill},
+  {8,  "tunnel",               S::None,     H::Drive,  0, 0,  99, 0,  D::Drive, T::Sixteenths, B::Acid,    C::None,  M::Drive,     A::None,        E::Crash, X::Fill},
+  {9,  "switching effects",    S::None,     H::Break,  0, 0,  0,  0,  D::Break, T::Eighths,    B::Pump,    C::Stabs, M::Answer,    A::Sixteenths,  E::Hit,   X::Riser},
+  {10, "spikes, credit wall",  S::None,     H::Verse,  0, 0,  99, 0,  D::Four,  T::Sixteenths, B::Pump,    C::Long,  M::Climax,    A::Eighths,     E::Hit,   X::Fill},
+  {11, "ring and rock",        S::None,     H::Bridge, 0, 0,  99, 0,  D::Half,  T::Eighths,    B::Long,    C::Long,  M::Bridge,    A::None,        E::Drop,  X::Riser},
+  {12, "donut swarm",          S::None,     H::Verse,  2, 0,  0,  0,  D::Four,  T::Sixteenths, B::Roll,    C::Long,  M::HighTheme, A::Sixteenths,  E::Hit,   X::Fill},
+  {13, "greetings",            S::Closing,  H::Verse,  2, 0,  0,  0,  D::Pulse, T::Offbeat,    B::Long,    C::Long,  M::None,      A::None,        E::Crash, X::None},
 };
 // clang-format on
 
-// The song ends here (the close rings out), then starts over.
-constexpr int SongEndMs = 166000;
+// The song ends just after the show, with the ring-out of the last hit gone.
+constexpr int SongEndMs = static_cast<int>(ShowEndMs);
 // The title cue: about 2.2 s in, after the logo has sharpened and paused.
 constexpr int TitleCueRow = 18;
+
+int SectionStartMs(const Section& s) { return static_cast<int>(ShowPartStartMs[s.part - 1]); }
 
 // ---------------------------------------------------------------------------
 // Harmony: eight bars per progression.
@@ -146,6 +151,27 @@ constexpr const char* BridgeText =
     "D5:6 F5:2 A5:8 | G5:4 E5:4 C5:4 E5:4 | F5:6 E5:2 C5:4 A4:4 | B4:8 G#4:4 B4:4 |"
     "D5:6 E5:2 F5:4 A5:4 | B5:4 A5:4 E5:8 | G#5:4 A5:4 B5:8 | B5:8 r:8";
 
+// A hook of short, repeated notes over the verse.
+constexpr const char* RiffText =
+    "E5:2 r:1 E5:1 A5:2 E5:2 G5:2 E5:2 D5:2 C5:2 | F5:2 r:1 F5:1 A5:2 F5:2 E5:2 C5:2 A4:4 |"
+    "E5:2 r:1 E5:1 G5:2 E5:2 G5:3 A5:1 G5:4 | D5:2 r:1 D5:1 G5:2 D5:2 B4:2 D5:2 G5:4 |"
+    "E5:2 r:1 E5:1 A5:2 E5:2 B5:2 A5:2 E5:2 C5:2 | F5:2 r:1 F5:1 A5:2 C5:2 F5:2 E5:2 F5:4 |"
+    "G5:2 r:1 G5:1 D5:2 G5:2 B5:2 A5:2 G5:2 D5:2 | E5:2 r:1 G#5:1 B5:2 G#5:2 E5:2 D5:2 B4:4";
+
+// Over the drive: a stabbing figure on the tonic.
+constexpr const char* DriveText =
+    "A4:1 r:1 A4:1 C5:1 E5:2 A4:2 r:2 E5:1 D5:1 C5:2 B4:2 | A4:1 r:1 A4:1 C5:1 E5:2 G5:2 r:2 E5:2 A5:4 |"
+    "F5:2 E5:2 C5:2 A4:2 F5:2 E5:2 C5:2 E5:2 | D5:2 B4:2 G4:2 B4:2 D5:4 G5:4 |"
+    "A4:1 r:1 A4:1 C5:1 E5:2 A4:2 r:2 E5:1 D5:1 C5:2 B4:2 | A4:1 r:1 A4:1 C5:1 E5:2 A5:2 r:2 G5:2 E5:4 |"
+    "F5:3 E5:3 C5:2 F5:3 E5:3 D5:2 | E5:4 G#4:2 B4:2 D5:4 E5:4";
+
+// Over the lift in major: wide, rising lines.
+constexpr const char* LiftText =
+    "G5:4 E5:2 C5:2 D5:2 E5:2 G5:4 | D5:4 B4:2 G4:2 A4:2 B4:2 D5:4 |"
+    "E5:4 C5:2 A4:2 B4:2 C5:2 E5:4 | F5:6 E5:2 C5:4 A4:4 |"
+    "G5:2 A5:2 G5:2 E5:2 D5:2 E5:2 G5:4 | B5:4 A5:2 G5:2 D5:4 B4:4 |"
+    "A5:4 G5:2 F5:2 E5:2 F5:2 A5:4 | G#5:4 E5:4 B4:4 D5:4";
+
 struct MelodyNote {
   int step;  // 0..15 in its bar
   int length;
@@ -194,17 +220,31 @@ Phrase ParsePhrase(std::string_view text) {
 // ---------------------------------------------------------------------------
 // Channels and effects.
 
-// The player pans the channels hard left and right (left: 0, 3, 4, 7, 8, 11,
-// 12; right: 1, 2, 5, 6, 9, 10), so kick and bass are doubled on one channel
-// of each side and sit in the middle; the rest is spread over both sides, the
-// lead on the right and its echo on the left.
-constexpr int ChKick = 0, ChKickRight = 1, ChBass = 2, ChBassLeft = 3, ChSnare = 4, ChHats = 5, ChArp = 9,
-              ChLead = 10, ChEcho = 11, ChFx = 12;
-constexpr int PadChannels[3] = {6, 7, 8};
+// One instrument group a channel; the first row pans each channel (E8x,
+// 0 = left, 8 = middle, 15 = right), the player narrowing it further.
+constexpr int ChKick = 0, ChBass = 1, ChSnare = 2, ChHats = 3, ChArp = 7, ChLead = 8, ChEcho = 9, ChFx = 10,
+              ChCymbal = 11, ChOpenHat = 12;
+constexpr int PadChannels[3] = {4, 5, 6};
+struct Pan {
+  int channel, value;
+};
+constexpr Pan Pans[] = {{ChKick, 8},  {ChBass, 8}, {ChSnare, 8},  {ChHats, 13},  {PadChannels[0], 1},
+                        {PadChannels[1], 8}, {PadChannels[2], 15}, {ChArp, 4}, {ChLead, 8}, {ChEcho, 13},
+                        {ChFx, 8}, {ChCymbal, 10}, {ChOpenHat, 4}};
 constexpr uint8_t FxArpeggio = 0x0, FxPortamento = 0x3, FxVibrato = 0x4, FxVolumeSlide = 0xA,
                   FxVolume = 0xC, FxExtended = 0xE, FxSpeed = 0xF;
 constexpr uint8_t Retrigger = 0x90;  // E9x
+constexpr uint8_t SetPanning = 0x80; // E8x
 constexpr int EchoDelay = 3;         // rows
+
+// Bars of a phrase that ends on the turnaround (bar 7), for a section of
+// `bars` whole bars: the phrase's head and its last bars; longer sections
+// play the whole phrase first.
+std::string PhraseBars(int bars) {
+  static constexpr const char* Short[] = {"", "7", "67", "067", "0167", "01267", "012367", "0123567", "01234567"};
+  if (bars <= 8) return Short[std::max(bars, 0)];
+  return std::string(Short[8]) + PhraseBars(bars - 8);
+}
 
 // A note in the given range [low, low + 12) with the chord root's pitch class.
 int Place(int pitchClass, int low) {
@@ -216,24 +256,29 @@ int RowOfMs(int ms) { return (ms + 2 * RowMs) / (BeatRows * RowMs) * BeatRows; }
 
 class Composer {
  public:
-  Composer()
-      : grid_(RowOfMs(SongEndMs), SongChannels),
+  explicit Composer(const std::array<ModSample, SampleSlots>& samples)
+      : samples_(samples),
+        grid_(RowOfMs(SongEndMs), SongChannels),
         theme_(ParsePhrase(ThemeText)),
         answer_(ParsePhrase(AnswerText)),
-        bridge_(ParsePhrase(BridgeText)) {}
+        bridge_(ParsePhrase(BridgeText)),
+        riff_(ParsePhrase(RiffText)),
+        drive_(ParsePhrase(DriveText)),
+        lift_(ParsePhrase(LiftText)) {}
 
   SongGrid Compose() {
-    grid_.Effect(0, ChArp, FxSpeed, SongSpeed);
-    grid_.Effect(0, ChEcho, FxSpeed, SongTempo);
+    // Row 0 pans the channels; speed and tempo go on row 1 (they are the
+    // player's defaults as well).
+    for (const Pan& p : Pans) grid_.Effect(0, p.channel, FxExtended, static_cast<uint8_t>(SetPanning | p.value));
+    grid_.Effect(1, ChKick, FxSpeed, SongSpeed);
+    grid_.Effect(1, ChBass, FxSpeed, SongTempo);
     const int count = static_cast<int>(std::size(Sections));
     for (int i = 0; i < count; i++) {
-      const int start = RowOfMs(Sections[i].startMs);
-      const int end = i + 1 < count ? RowOfMs(Sections[i + 1].startMs) : grid_.Rows();
+      const int start = RowOfMs(SectionStartMs(Sections[i]));
+      const int end = i + 1 < count ? RowOfMs(SectionStartMs(Sections[i + 1])) : grid_.Rows();
       if (end <= start) throw std::logic_error("sections out of order");
       Compose(Sections[i], start, end);
     }
-    Double(ChKick, ChKickRight);
-    Double(ChBass, ChBassLeft);
     grid_.Effect(TitleCueRow, CueChannel, 0x8, TitleCue);
     for (int row : beatCues_) grid_.Effect(row, CueChannel, 0x8, BeatCue);
     return grid_;
@@ -242,23 +287,26 @@ class Composer {
  private:
   struct Bar {
     int start;     // first row
-    int rows;      // 16, or fewer for the cut last bar
+    int rows;      // 16, or fewer for the short fill bar at the end
     int index;     // bar number in the section
-    int count;     // bars in the section
+    int count;     // bars in the section, the fill bar included
     Chord chord;
     int phraseBar;
+    bool fill;     // the beats left after the whole bars
     bool last() const { return index == count - 1; }
+    bool phraseEnd() const { return phraseBar % 4 == 3; }
   };
 
   void Compose(const Section& s, int start, int end) {
     transpose_ = s.transpose;
     CutSilentLayers(s, start);
     if (s.special == Special::Title) return Title(start);
-    if (s.special == Special::Ending) return Ending(s, start, end);
+    if (s.special == Special::Closing) return Closing(s, start, end);
 
     const int rows = end - start;
+    const int whole = rows / BarRows;
     const int count = (rows + BarRows - 1) / BarRows;
-    const int mapLength = static_cast<int>(std::string_view(s.barMap).size());
+    const std::string phrase = PhraseBars(whole);
     const int grooveFrom = s.grooveFrom >= 0 ? s.grooveFrom : count + s.grooveFrom;
     const auto progression = Progression(s.harmony);
     Chord previous{-1, false, false};
@@ -268,7 +316,9 @@ class Composer {
       bar.rows = std::min(BarRows, end - bar.start);
       bar.index = b;
       bar.count = count;
-      bar.phraseBar = s.barMap[b % mapLength] - '0';
+      bar.fill = b >= whole;
+      // The fill bar stays on the turnaround's chord.
+      bar.phraseBar = bar.fill ? 7 : phrase[b] - '0';
       bar.chord = progression[bar.phraseBar];
       bar.chord.root = (bar.chord.root + s.transpose) % 12;
       const bool groove = b >= grooveFrom;
@@ -279,7 +329,7 @@ class Composer {
       }
       ChordBar(s.chords, bar, previous);
       if (b >= s.arpFrom) ArpBar(s.arp, bar);
-      MelodyBar(s.melody, bar);
+      if (b >= s.melodyFrom) MelodyBar(s.melody, bar);
       previous = bar.chord;
     }
     Echo(s.melody, start, end);
@@ -296,14 +346,6 @@ class Composer {
       grid_.TryEffect(start, ChLead, FxVolume, 0);
       grid_.TryEffect(start, ChEcho, FxVolume, 0);
       grid_.TryEffect(start + EchoDelay, ChEcho, FxVolume, 0);
-    }
-  }
-
-  void Double(int from, int to) {
-    for (int row = 0; row < grid_.Rows(); row++) {
-      const ModCell& c = grid_.At(row, from);
-      if (c.sample) grid_.Hit(row, to, static_cast<Instrument>(c.sample), PeriodIndex(c.period), c.effect, c.param);
-      else if (c.effect || c.param) grid_.Effect(row, to, c.effect, c.param);
     }
   }
 
@@ -332,14 +374,14 @@ class Composer {
     const int n = bar.rows - from;
     const int toms = n >= 8 ? 4 : 0;
     for (int i = 0; i < n - toms; i++) SnareHit(bar, from + i, Snare, 16 + 32 * (i + 1) / n);
-    static constexpr int TomNotes[4] = {28, 26, 24, 21};
+    static constexpr int TomNotes[4] = {DrumNote, DrumNote - 2, DrumNote - 4, DrumNote - 7};
     for (int i = 0; i < toms; i++) grid_.Hit(bar.start + bar.rows - toms + i, ChSnare, Tom, TomNotes[i]);
   }
 
   void DrumBar(const Section& s, const Bar& bar) {
-    const bool phraseEnd = bar.index % 4 == 3;
+    const bool phraseEnd = bar.phraseEnd();
     const bool leadIn = bar.last() && (s.exit != Exit::None);
-    const bool cut = bar.rows < BarRows;
+    const bool cut = bar.fill;
     switch (s.drums) {
       case Drums::None: break;
       case Drums::Pulse:
@@ -379,14 +421,17 @@ class Composer {
         if (bar.index % 2 == 1 && bar.index < bar.count - 2 && 8 < bar.rows && grid_.Free(bar.start + 8, ChFx)) grid_.Hit(bar.start + 8, ChFx, Zap);
         break;
     }
-    if (s.drums != Drums::None && leadIn) Roll(bar, cut ? 0 : 8);
+    // The fill bar rolls over its last eight rows at most.
+    if (s.drums != Drums::None && leadIn) Roll(bar, cut ? std::max(0, bar.rows - 8) : 8);
   }
 
   void HatBar(Hats hats, const Bar& bar) {
+    // Open hats ring on their own channel, across from the closed ones.
     auto hat = [&](int step, Instrument sound, int volume = -1) {
       if (step >= bar.rows) return;
-      if (volume < 0) grid_.Hit(bar.start + step, ChHats, sound);
-      else grid_.Hit(bar.start + step, ChHats, sound, DrumNote, FxVolume, static_cast<uint8_t>(volume));
+      const int channel = sound == OpenHat ? ChOpenHat : ChHats;
+      if (volume < 0) grid_.Hit(bar.start + step, channel, sound);
+      else grid_.Hit(bar.start + step, channel, sound, DrumNote, FxVolume, static_cast<uint8_t>(volume));
     };
     switch (hats) {
       case Hats::None: break;
@@ -481,8 +526,7 @@ class Composer {
     int shift = transpose_;
     switch (melody) {
       case Melody::None: return;
-      case Melody::Theme:
-      case Melody::Outro: phrase = &theme_; break;
+      case Melody::Theme: phrase = &theme_; break;
       case Melody::Climax:
         phrase = &theme_;
         if (bar.index >= 8) sound = HighLead, shift += 12;  // the repeat an octave up
@@ -490,18 +534,30 @@ class Composer {
       case Melody::HighTheme: phrase = &theme_; sound = HighLead; break;
       case Melody::Answer: phrase = &answer_; break;
       case Melody::Bridge: phrase = &bridge_; break;
+      case Melody::Riff: phrase = &riff_; break;
+      case Melody::Drive: phrase = &drive_; break;
+      case Melody::Lift: phrase = &lift_; break;
     }
-    for (const MelodyNote& n : (*phrase)[bar.phraseBar]) {
-      if (n.step >= bar.rows) break;
-      const int row = bar.start + n.step;
+    // The phrase has ended on the turnaround: the lead rests through the fill.
+    if (bar.fill) {
+      grid_.TryEffect(bar.start, ChLead, FxVolume, 0);
+      return;
+    }
+    PlayMelodyBar((*phrase)[bar.phraseBar], bar.start, bar.rows, sound, shift);
+  }
+
+  void PlayMelodyBar(const std::vector<MelodyNote>& notes, int start, int rows, Instrument sound, int shift) {
+    for (const MelodyNote& n : notes) {
+      if (n.step >= rows) break;
+      const int row = start + n.step;
       if (n.midi < 0) {
         grid_.TryEffect(row, ChLead, FxVolume, 0);
         continue;
       }
       grid_.Note(row, ChLead, sound, n.midi + shift);
       if (n.length >= 4)
-        for (int step = n.step + 2; step < std::min(n.step + n.length, bar.rows); step++)
-          grid_.Effect(bar.start + step, ChLead, FxVibrato, 0x44);
+        for (int step = n.step + 2; step < std::min(n.step + n.length, rows); step++)
+          grid_.Effect(start + step, ChLead, FxVibrato, 0x44);
     }
   }
 
@@ -529,7 +585,7 @@ class Composer {
   void EntryHits(Entry entry, int start) {
     switch (entry) {
       case Entry::None: break;
-      case Entry::Crash: grid_.Hit(start, ChFx, Crash); break;
+      case Entry::Crash: grid_.Hit(start, ChCymbal, Crash); break;
       case Entry::Hit: grid_.Hit(start, ChFx, Hit); break;
       case Entry::Drop:
         grid_.Hit(start, ChFx, Downlifter);
@@ -543,12 +599,12 @@ class Composer {
   void Title(int start) {
     const Chord am{An, true, false};
     const auto notes = Voicing(am);
-    // The pad swells in over the first bar.
+    // The pad swells in over the first bar (row 0 pans the channels).
     for (int v = 0; v < 3; v++) {
-      grid_.Note(start, PadChannels[v], Pad, notes[v], FxVolume, 1);
-      for (int row = 1; row < BarRows; row++) grid_.Effect(start + row, PadChannels[v], FxVolume, 1 + row * 17 / 15);
+      grid_.Note(start + 1, PadChannels[v], Pad, notes[v], FxVolume, 1);
+      for (int row = 2; row < BarRows; row++) grid_.Effect(start + row, PadChannels[v], FxVolume, 1 + (row - 1) * 17 / 14);
     }
-    grid_.Hit(start + TitleCueRow - 16, ChFx, ReverseCrash);
+    grid_.Hit(start + TitleCueRow - 16, ChCymbal, ReverseCrash);
     grid_.Hit(start + TitleCueRow, ChFx, Hit);
     grid_.Hit(start + TitleCueRow, ChKick, SubDrop);
     grid_.Note(start + TitleCueRow, ChBass, Bass, Place(An, 28));
@@ -556,26 +612,69 @@ class Composer {
       grid_.Note(row, ChArp, Arp, Place(An, 64), FxArpeggio, 0x37);
   }
 
-  // After the show: one last hit on the home chord, everything rings out and
-  // fades; the song then starts over from its quiet opening.
-  void Ending(const Section& s, int start, int end) {
+  // The last part: a closing phrase over the subdominant and the
+  // turnaround, then the last hit on the home chord, which rings out and
+  // fades to silence before the show's last frame (ShowEndMs).
+  void Closing(const Section& s, int start, int end) {
+    const Chord four{(Fn + s.transpose) % 12, false, false};
+    const Chord five{(En + s.transpose) % 12, false, true};
     const Chord home{(An + s.transpose) % 12, true, false};
-    const auto notes = Voicing(home);
-    EntryHits(s.entry, start);
-    for (int v = 0; v < 3; v++) grid_.Note(start, PadChannels[v], Pad, notes[v]);
-    const int root = Place(home.root, 28);
-    grid_.Note(start, ChBass, Bass, root);
-    grid_.Note(start, ChLead, Lead, Place(home.root, 69));
-    struct Fade { int channel; int volume; };
-    const Fade fades[] = {{PadChannels[0], 18}, {PadChannels[1], 18}, {PadChannels[2], 18}, {ChBass, 28}, {ChLead, 30}};
-    for (const Fade& f : fades) {
-      const int every = std::max(1, 165 / f.volume);  // about 33 rows to silence
-      for (int row = start + 4; row < end; row += every) grid_.TryEffect(row, f.channel, FxVolumeSlide, 0x01);
+    static const Phrase closing = ParseClosing();
+    const int hit = start + BarRows + BarRows / 2;  // a bar and a half in
+    const int silent = static_cast<int>(ShowEndMs) / RowMs - 1;  // a row before the show ends
+    if (hit + 12 > silent || end > grid_.Rows()) throw std::logic_error("no room for the close");
+
+    // The phrase: a bar of the subdominant, half a bar of the turnaround.
+    Bar first{start, BarRows, 0, 2, four, 0, false};
+    Bar second{start + BarRows, BarRows / 2, 1, 2, five, 7, false};
+    for (const Bar& bar : {first, second}) {
+      for (int v = 0; v < 3; v++) grid_.Note(bar.start, PadChannels[v], Pad, Voicing(bar.chord)[v]);
+      grid_.Note(bar.start, ChBass, Bass, Place(bar.chord.root, 28));
+      grid_.Note(bar.start + 8, ChBass, Bass, Place(bar.chord.root, 28) + 12);
+      KickAt(bar, 0);
+      KickAt(bar, 8);
+      HatBar(s.hats, bar);
+      ArpBar(Arpeggio::Eighths, bar);
+      PlayMelodyBar(closing[bar.index], bar.start, bar.rows, Lead, transpose_);
     }
+    Roll(second, 4);
+    Echo(Melody::Theme, start, hit);
+    EntryHits(s.entry, start);
+
+    // The last hit: everything on the home chord at once.
+    const auto notes = Voicing(home);
+    for (int v = 0; v < 3; v++) grid_.Note(hit, PadChannels[v], Pad, notes[v]);
+    grid_.Note(hit, ChBass, Bass, Place(home.root, 28));
+    grid_.Note(hit, ChLead, Lead, Place(home.root, 69));
+    grid_.Hit(hit, ChKick, SubDrop);
+    grid_.Hit(hit, ChFx, Hit);
+    grid_.Hit(hit, ChCymbal, Crash);
+    grid_.Effect(hit, ChArp, FxVolume, 0);
+    grid_.Effect(hit, ChHats, FxVolume, 0);
+    grid_.Effect(hit, ChOpenHat, FxVolume, 0);
+    grid_.Effect(hit, ChEcho, FxVolume, 0);
+
+    // The ring-out: each channel slides down one volume step a tick (A01)
+    // often enough to reach silence by `silent`, where every channel is cut.
+    const int span = silent - (hit + 1);
+    for (int ch : {PadChannels[0], PadChannels[1], PadChannels[2], ChBass, ChLead, ChKick, ChFx, ChCymbal}) {
+      const int volume = samples_[grid_.At(hit, ch).sample - 1].volume;
+      const int steps = (volume + SongSpeed - 2) / (SongSpeed - 1);  // rows of sliding needed
+      for (int k = 0; k < steps; k++) grid_.Effect(hit + 1 + k * span / steps, ch, FxVolumeSlide, 0x01);
+    }
+    for (int ch = 0; ch < CueChannel; ch++) grid_.TryEffect(silent, ch, FxVolume, 0);
   }
 
+  static Phrase ParseClosing() {
+    // Two bars of the phrase format; the second is played for half its length.
+    Phrase p = ParsePhrase(
+        "A5:4 G5:2 F5:2 E5:4 D5:2 C5:2 | B4:4 G#4:2 B4:2 r:8 | r:16 | r:16 | r:16 | r:16 | r:16 | r:16");
+    return p;
+  }
+
+  const std::array<ModSample, SampleSlots>& samples_;
   SongGrid grid_;
-  Phrase theme_, answer_, bridge_;
+  Phrase theme_, answer_, bridge_, riff_, drive_, lift_;
   int transpose_ = 0;
   std::vector<int> beatCues_;
 };
@@ -586,9 +685,9 @@ std::vector<SectionSpan> SongSections() {
   std::vector<SectionSpan> spans;
   const int count = static_cast<int>(std::size(Sections));
   for (int i = 0; i < count; i++) {
-    const int start = RowOfMs(Sections[i].startMs);
-    const int end = i + 1 < count ? RowOfMs(Sections[i + 1].startMs) : RowOfMs(SongEndMs);
-    spans.push_back({Sections[i].part, Sections[i].name, start, end - start});
+    const int start = RowOfMs(SectionStartMs(Sections[i]));
+    const int end = i + 1 < count ? RowOfMs(SectionStartMs(Sections[i + 1])) : RowOfMs(SongEndMs);
+    spans.push_back({Sections[i].part, Sections[i].name, start, end - start, Sections[i].transpose});
   }
   return spans;
 }
@@ -597,7 +696,7 @@ ModModule ComposeTarve() {
   ModModule module;
   module.title = "tarve";
   module.samples = BuildInstruments();
-  Composer composer;
+  Composer composer(module.samples);
   const SongGrid grid = composer.Compose();
   grid.ToModule(module);
   module.restart = 0;

@@ -1,6 +1,6 @@
-// TARVE.MOD: the demo's music, composed in code. The section table at the top
-// of composition.cpp says where each section starts (music time, matched to
-// the start of the visual part it plays under) and what plays in it.
+// TARVE.MOD: the demo's music, composed in code. Each section starts where
+// its visual part starts in the whole show (control/show_timing.h); the
+// section table at the top of composition.cpp says what plays in it.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -21,10 +21,11 @@ constexpr int TitleCue = 2;     // once, when the title is revealed
 constexpr int BeatCue = 1;      // on the strong beats
 
 struct SectionSpan {
-  int part;          // the visual part it plays under, 1..13; 0 after the show
+  int part;          // the visual part it plays under, 1..13
   std::string name;
   int startRow;      // first row of the song
   int rows;
+  int transpose;     // semitones above A minor
 };
 
 // The sections as laid out in the song, in order.

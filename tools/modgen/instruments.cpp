@@ -1,5 +1,5 @@
 // The synthesised instruments (see instruments.h). Drums and effects are
-// made at DrumRate and played at C-3; pitched instruments are whole cycles of
+// made at DrumRate and played at B-3; pitched instruments are whole cycles of
 // a power-of-two length, so that their loops join without a click.
 #include "instruments.h"
 
@@ -15,7 +15,7 @@ namespace {
 using namespace synth;
 using Buffer = std::vector<int32_t>;
 
-constexpr int32_t Ms(int32_t ms) { return (ms * DrumRate / 1000) & ~1; }
+constexpr int32_t Ms(int32_t ms) { return static_cast<int32_t>((int64_t{ms} * DrumRate / 1000) & ~1); }
 constexpr int64_t Hz(int64_t hertz) { return hertz * 1000; }  // milli-hertz
 
 // Waveform periods (samples per cycle) of the pitched instruments.
@@ -91,10 +91,17 @@ class Metal {
                        PhaseStep(Hz(711), DrumRate), PhaseStep(Hz(880), DrumRate), PhaseStep(Hz(1268), DrumRate)};
 };
 
+// The one-pole smoother's coefficient (Q16) for a corner frequency at the
+// drums' rate: w / (1 + w), w = 2 pi f / rate.
+constexpr int32_t Corner(int64_t hertz) {
+  const int64_t w = 411775 * hertz;  // 2 pi f, Q16
+  return static_cast<int32_t>((w << 16) / (int64_t{DrumRate} * 65536 + w));
+}
+
 // Two one-pole high-pass stages: keeps the top of noise and metal.
 class HighPass {
  public:
-  explicit HighPass(int32_t k) : a_(k), b_(k) {}
+  explicit HighPass(int64_t cornerHertz) : a_(Corner(cornerHertz)), b_(Corner(cornerHertz)) {}
   int32_t Run(int32_t x) {
     const int32_t y = x - a_.Run(x);
     return y - b_.Run(y);
@@ -156,11 +163,11 @@ Buffer ClapBuffer() {
   return b;
 }
 
-Buffer CymbalBuffer(int32_t lengthMs, int32_t tauMs, int metalPart, uint32_t seed) {
+Buffer CymbalBuffer(int32_t lengthMs, int32_t tauMs, int metalPart, uint32_t seed, int32_t cornerHertz = 4000) {
   Buffer b(Ms(lengthMs));
   Noise noise(seed);
   Metal metal;
-  HighPass hp(36000);
+  HighPass hp(cornerHertz);
   Decay amp(Ms(tauMs));
   for (std::size_t i = 0; i < b.size(); i++) {
     const int32_t raw = (metal.Next() * metalPart + noise.Next() * (10 - metalPart)) / 10;
@@ -177,7 +184,7 @@ Buffer TomBuffer() {
   Decay pitch(Ms(60)), amp(Ms(140)), click(Ms(3));
   uint32_t phase = 0;
   for (std::size_t i = 0; i < b.size(); i++) {
-    const int64_t f = Hz(100) + Hz(75) * pitch.Next() / Unit;
+    const int64_t f = Hz(126) + Hz(94) * pitch.Next() / Unit;  // played up to 4 semitones lower
     const int32_t a = static_cast<int32_t>(i) < Ms(5) ? Unit : amp.Next();
     b[i] = Mul(Sine(phase), a) + Mul(noise.Next(), click.Next()) / 6;
     phase += PhaseStep(f, DrumRate);
@@ -189,7 +196,7 @@ Buffer TomBuffer() {
 Buffer ShakerBuffer() {
   Buffer b(Ms(90));
   Noise noise(0x5AA4);
-  HighPass hp(40000);
+  HighPass hp(5000);
   Decay amp(Ms(22));
   const int32_t rise = Ms(12);
   for (std::size_t i = 0; i < b.size(); i++) {
@@ -269,7 +276,7 @@ void DetunedSaws(Buffer& out, int period, int64_t loop, int harmonics, int64_t h
 ModSample PadSample() {
   constexpr int64_t loop = 128 * PadPeriod;  // 8192
   Buffer wave(loop);
-  DetunedSaws(wave, PadPeriod, loop, 24, 10 << 8);
+  DetunedSaws(wave, PadPeriod, loop, 31, 20 << 8);
   // A soft rise over a quarter of the loop (smoothstep), then the loop itself;
   // the wave repeats every loop, so the loop may start anywhere.
   constexpr int64_t rise = loop / 4;
@@ -279,15 +286,15 @@ ModSample PadSample() {
     const int64_t env = x * x / Unit * (3 * Unit - 2 * x) / Unit;
     b[n] = static_cast<int32_t>(wave[n % loop] * env / Unit);
   }
-  return Make("pad", b, 100, 18, rise, loop, PitchedFinetune);
+  return Make("pad", b, 100, 25, rise, loop, PitchedFinetune);
 }
 
 ModSample StabSample() {
   constexpr int64_t loop = 128 * PadPeriod;
   Buffer b(6144);
   Decay amp(1800);
-  Glide bright(28 << 8, 6 << 8, 40);
-  constexpr int H = 28;
+  Glide bright(31 << 8, 10 << 8, 40);
+  constexpr int H = 31;
   int64_t w[H + 1];
   for (std::size_t n = 0; n < b.size(); n++) {
     if (n % 64 == 0) {
@@ -301,7 +308,7 @@ ModSample StabSample() {
     b[n] = Mul(Mul(static_cast<int32_t>(acc >> 17), amp.Next()), attack);
   }
   FadeTail(b, 256);
-  return Make("stab", b, 100, 20, 0, 0, PitchedFinetune);
+  return Make("stab", b, 100, 28, 0, 0, PitchedFinetune);
 }
 
 // A lead of a saw and a second voice one turn per loop apart; a short rise,
@@ -330,7 +337,7 @@ ModSample ArpSample() {
     b[n] = Mul(Mul(SquareWave(LoopPhase(static_cast<int64_t>(n), 1, HighPeriod), 7), amp.Next()), attack);
   }
   FadeTail(b, 128);
-  return Make("arp", b, 100, 20, 0, 0, PitchedFinetune);
+  return Make("arp", b, 100, 28, 0, 0, PitchedFinetune);
 }
 
 // Noise through a resonant band-pass whose centre rises, growing louder,
@@ -360,7 +367,7 @@ Buffer HitBuffer() {
   Filter band(DrumRate, Unit * 2 / 3);
   band.SetCutoff(1800);
   Decay pitch(Ms(80)), boom(Ms(500)), burst(Ms(110));
-  Buffer shimmer = CymbalBuffer(2400, 420, 6, 0x5111);
+  Buffer shimmer = CymbalBuffer(2400, 420, 6, 0x5111, 3500);
   uint32_t phase = 0;
   for (std::size_t i = 0; i < b.size(); i++) {
     const int64_t f = Hz(38) + Hz(40) * pitch.Next() / Unit;
@@ -440,39 +447,39 @@ std::array<ModSample, SampleSlots> BuildInstruments() {
   std::array<ModSample, SampleSlots> s;
   auto put = [&s](Instrument i, ModSample sample) { s[i - 1] = std::move(sample); };
 
-  put(Kick, Make("kick", KickBuffer(), 100, 36));
-  put(Snare, Make("snare", SnareBuffer(), 100, 40));
-  put(Clap, Make("clap", ClapBuffer(), 100, 36));
-  put(ClosedHat, Make("closed hat", CymbalBuffer(70, 16, 6, 0xC105), 100, 24));
-  put(OpenHat, Make("open hat", CymbalBuffer(420, 110, 6, 0x0BE7), 100, 22));
-  put(Crash, Make("crash", CymbalBuffer(2000, 560, 4, 0xC7A5), 100, 26));
-  put(Tom, Make("tom", TomBuffer(), 100, 28));
-  put(Shaker, Make("shaker", ShakerBuffer(), 100, 16));
+  put(Kick, Make("kick", KickBuffer(), 100, 50));
+  put(Snare, Make("snare", SnareBuffer(), 100, 56));
+  put(Clap, Make("clap", ClapBuffer(), 100, 50));
+  put(ClosedHat, Make("closed hat", CymbalBuffer(70, 16, 6, 0xC105, 6000), 100, 44));
+  put(OpenHat, Make("open hat", CymbalBuffer(420, 110, 6, 0x0BE7, 5000), 100, 38));
+  put(Crash, Make("crash", CymbalBuffer(2000, 560, 4, 0xC7A5, 3500), 100, 36));
+  put(Tom, Make("tom", TomBuffer(), 100, 39));
+  put(Shaker, Make("shaker", ShakerBuffer(), 100, 28));
 
-  const Buffer bass = BassBuffer(14, 40 << 8, 5 << 8, false);
-  put(Bass, Make("bass", bass, 100, 28, 14 * BassPeriod, BassPeriod, PitchedFinetune));
-  const Buffer acid = BassBuffer(24, 36 << 8, 5 << 8, true);
-  put(AcidBass, Make("acid bass", acid, 100, 26, 24 * BassPeriod, BassPeriod, PitchedFinetune));
+  const Buffer bass = BassBuffer(14, 48 << 8, 12 << 8, false);
+  put(Bass, Make("bass", bass, 100, 39, 14 * BassPeriod, BassPeriod, PitchedFinetune));
+  const Buffer acid = BassBuffer(24, 44 << 8, 9 << 8, true);
+  put(AcidBass, Make("acid bass", acid, 100, 36, 24 * BassPeriod, BassPeriod, PitchedFinetune));
 
   put(Pad, PadSample());
   put(Stab, StabSample());
 
   const Buffer lead = LeadBuffer(LeadPeriod, 64, false);
-  put(Lead, Make("lead", lead, 100, 30, 64, 128 * LeadPeriod, PitchedFinetune));
-  put(LeadEcho, Make("lead echo", lead, 100, 12, 64, 128 * LeadPeriod, PitchedFinetune));
+  put(Lead, Make("lead", lead, 100, 42, 64, 128 * LeadPeriod, PitchedFinetune));
+  put(LeadEcho, Make("lead echo", lead, 100, 17, 64, 128 * LeadPeriod, PitchedFinetune));
   const Buffer high = LeadBuffer(HighPeriod, 32, true);
-  put(HighLead, Make("high lead", high, 100, 28, 32, 128 * HighPeriod, PitchedFinetune));
-  put(HighLeadEcho, Make("high lead echo", high, 100, 11, 32, 128 * HighPeriod, PitchedFinetune));
+  put(HighLead, Make("high lead", high, 100, 39, 32, 128 * HighPeriod, PitchedFinetune));
+  put(HighLeadEcho, Make("high lead echo", high, 100, 15, 32, 128 * HighPeriod, PitchedFinetune));
   put(Arp, ArpSample());
 
-  put(Riser, Make("riser", RiserBuffer(), 100, 24));
-  Buffer reverse = CymbalBuffer(1920, 600, 4, 0x8E5C);
+  put(Riser, Make("riser", RiserBuffer(), 100, 34));
+  Buffer reverse = CymbalBuffer(1920, 600, 4, 0x8E5C, 3500);
   std::reverse(reverse.begin(), reverse.end());
-  put(ReverseCrash, Make("reverse crash", reverse, 100, 30));
-  put(Hit, Make("hit", HitBuffer(), 100, 34));
-  put(Zap, Make("zap", ZapBuffer(), 100, 26));
-  put(SubDrop, Make("sub drop", SubDropBuffer(), 100, 36));
-  put(Downlifter, Make("downlifter", DownlifterBuffer(), 100, 30));
+  put(ReverseCrash, Make("reverse crash", reverse, 100, 42));
+  put(Hit, Make("hit", HitBuffer(), 100, 48));
+  put(Zap, Make("zap", ZapBuffer(), 100, 36));
+  put(SubDrop, Make("sub drop", SubDropBuffer(), 100, 50));
+  put(Downlifter, Make("downlifter", DownlifterBuffer(), 100, 42));
   return s;
 }
 

@@ -38,11 +38,12 @@ enum Instrument : uint8_t {
 
 constexpr int InstrumentCount = InstrumentEnd - 1;
 
-// Rate at which the drums and effects are synthesised: the rate of note C-3
-// (period 214), the note they are played at.
-constexpr int32_t DrumRate = 16574;
+// Rate at which the drums and effects are synthesised: the rate of note B-3
+// (period 113), the highest note of the module's octaves and the note they
+// are played at, so that they keep their top up to 15 kHz.
+constexpr int32_t DrumRate = 31388;
 // Note index (0 = C-1 .. 35 = B-3) that plays a drum or effect as made.
-constexpr int DrumNote = 24;
+constexpr int DrumNote = 35;
 
 // For pitched instruments: the MIDI note heard when the sample plays at C-2
 // (period 428). Drums and effects answer -1.

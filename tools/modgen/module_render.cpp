@@ -3,6 +3,8 @@
 
 #include <xmp.h>
 
+#include "control/music_mix.h"
+
 namespace modgen {
 
 Rendering RenderModule(const std::vector<uint8_t>& module, int rate, int maxSeconds) {
@@ -18,6 +20,7 @@ Rendering RenderModule(const std::vector<uint8_t>& module, int rate, int maxSeco
   xmp_get_module_info(ctx, &info);
   r.channels = info.mod->chn;
   if (xmp_start_player(ctx, rate, 0) == 0) {
+    xmp_set_player(ctx, XMP_PLAYER_MIX, MusicStereoSeparation);
     const std::size_t limit = static_cast<std::size_t>(rate) * maxSeconds * 2;
     xmp_frame_info fi;
     while (xmp_play_frame(ctx) == 0) {
