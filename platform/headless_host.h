@@ -17,6 +17,8 @@ struct HeadlessSettings {
   bool captureText = false;   // keep WriteText's output in Text() instead of printing it
 };
 
+// Escape is held from the --escape-at time on, and once the show is to end
+// early (a signal, a failed output: EndRequested).
 class HeadlessHost final : public Host {
  public:
   // Virtual time runs in units of 1/441000 s, so that refreshes (6300
@@ -30,7 +32,7 @@ class HeadlessHost final : public Host {
 
   HeadlessHost() = default;
   explicit HeadlessHost(HeadlessSettings settings);
-  ~HeadlessHost() override;  // finishes the recordings
+  ~HeadlessHost() override;  // finishes the recordings (a failure is said, see early_end.h)
   // Opens the sound and video outputs; false with a message when one cannot be made.
   bool StartRecording(std::string& error);
 

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/early_end.h"
 #include "platform/png_writer.h"
 #include "platform/report.h"
 #include "platform/window_scaler.h"
@@ -448,7 +449,7 @@ void WindowHost::PumpEvents() {
       }
     }
   }
-  if (keys_ && (closeRequested_ || capture_.EscapeDue(ClockMicros()))) keys_(1);
+  if (keys_ && (closeRequested_ || capture_.EscapeDue(ClockMicros()) || EndRequested())) keys_(1);
 }
 
 void WindowHost::AudioTrampoline(void* user, Uint8* stream, int len) {
