@@ -9,6 +9,7 @@
 
 #include "platform/frame_capture.h"
 #include "platform/host.h"
+#include "platform/window_audio.h"
 
 // How frames reach the window: through an SDL renderer on the graphics card,
 // or scaled on the processor into the window's own surface (WindowScaler). The
@@ -25,6 +26,8 @@ struct WindowSettings {
   uint32_t seed = 1;
   std::string screenshotDir = ".";  // where F12 writes
   WindowOutput output = WindowOutput::Choose;
+  WindowAudio::MakeDevice audioDevice;  // empty: SDL's default device
+  AudioTiming audioTiming;
 };
 
 std::unique_ptr<Host> MakeWindowHost(const WindowSettings& settings);
