@@ -8,13 +8,25 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <random>
 
 namespace {
 
+std::mutex tagsLock;
+std::vector<std::string> nextTags;
+
 // Six characters a name may hold anywhere, from a generator seeded once per
 // process by the system and a counter, so two writers never pick one name.
 std::string RandomTag() {
+  {
+    std::lock_guard<std::mutex> guard(tagsLock);
+    if (!nextTags.empty()) {
+      std::string tag = nextTags.front();
+      nextTags.erase(nextTags.begin());
+      return tag;
+    }
+  }
   static std::atomic<uint64_t> counter{0};
   static const uint64_t seed = [] {
     std::random_device device;
@@ -34,6 +46,11 @@ std::string RandomTag() {
 }
 
 }  // namespace
+
+void SetNextTemporaryTags(std::vector<std::string> tags) {
+  std::lock_guard<std::mutex> guard(tagsLock);
+  nextTags = std::move(tags);
+}
 
 std::string TemporaryNameFor(const std::string& path, const std::string& tag) {
   const std::filesystem::path p(path);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 class OutputFile {
  public:
@@ -51,6 +52,9 @@ class OutputFile {
   int error_ = 0;  // errno of the first failure
 };
 
-// The temporary name OutputFile would use for path, with the given tag in
-// place of the random part (for tests that plant a file there).
+// The temporary name OutputFile uses for path, with the given tag as its
+// random part.
 std::string TemporaryNameFor(const std::string& path, const std::string& tag);
+// For tests that plant files at the temporary names: the tags the next
+// Opens try first, in order, before random ones.
+void SetNextTemporaryTags(std::vector<std::string> tags);
