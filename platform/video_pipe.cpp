@@ -154,6 +154,8 @@ bool VideoPipe::Open(const std::string& path, std::string& error) {
     picture_.Discard();
     return false;
   }
+  // An encoder that goes away must not end the program: writes then fail.
+  std::signal(SIGPIPE, SIG_IGN);
   char size[32], scale[64], rate[16];
   std::snprintf(size, sizeof size, "%dx%d", ScreenWidth, ScreenHeight);
   std::snprintf(scale, sizeof scale, "scale=%d:%d:flags=neighbor,setsar=1", Width, Height);
