@@ -46,7 +46,9 @@ void CatchEndSignals() {
   struct sigaction action{};
   action.sa_handler = OnEndSignal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: a wait in progress returns
+  // Calls under way go on; the waits that must end early (the sound menu's
+  // poll) watch EndSignalFd.
+  action.sa_flags = SA_RESTART;
   for (int s : EndSignals) sigaction(s, &action, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 }

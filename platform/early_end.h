@@ -10,10 +10,10 @@
 // Exit status of a run whose demo ended well but an output failed.
 constexpr int OutputFailureStatus = 3;
 
-// Installs the handlers of the three signals (without SA_RESTART, so a
-// blocking call returns early) and ignores SIGPIPE, so that a closed reader
-// (standard output, ffmpeg) makes writes fail instead of ending the program.
-// A second signal while the program ends takes the signal's own action.
+// Installs the handlers of the three signals and ignores SIGPIPE, so that a
+// closed reader (standard output, ffmpeg) makes writes fail instead of
+// ending the program. A second signal while the program ends takes the
+// signal's own action.
 void CatchEndSignals();
 // The first of the three signals that came, 0 before any.
 int EndSignal();

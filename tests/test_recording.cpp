@@ -232,7 +232,9 @@ TEST(VideoPipe, AStuckOrDeadFfmpegEndsTheShowWithoutLeavingFiles) {
         host.WaitRefresh();
       }
       // Given up during the show: its files are gone at once.
-      if (!calls.empty()) EXPECT_EQ(Names(out.path()), std::vector<std::string>{});
+      if (!calls.empty()) {
+        EXPECT_EQ(Names(out.path()), std::vector<std::string>{});
+      }
     }
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(OutputFailed());
