@@ -152,6 +152,13 @@ TEST(Signals, InTheSoundMenuLeaveTheTerminalAsItWas) {
     kill(pid, s.number);
     int status = 0;
     readFor(10000, [&] { return waitpid(pid, &status, WNOHANG) == pid; });
+    // What it wrote last, still in the terminal's buffer.
+    for (pollfd p{master, POLLIN, 0}; poll(&p, 1, 100) == 1;) {
+      char buf[512];
+      const ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      shown.append(buf, static_cast<std::size_t>(n));
+    }
     termios after{};
     ASSERT_EQ(tcgetattr(slave, &after), 0);
     EXPECT_EQ(after.c_lflag, before.c_lflag);
