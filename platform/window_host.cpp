@@ -131,11 +131,9 @@ class WindowHost final : public Host {
     StopTicks();
     CloseAudio();
     CloseDisplay();
-    // A device that never finished opening may still be inside SDL's audio.
-    if (audio_.OpeningPending())
-      SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    else
-      SDL_Quit();
+    // A device that never finished opening may still be inside SDL (its
+    // audio and events): SDL is then left to the end of the process.
+    if (!audio_.OpeningPending()) SDL_Quit();
   }
 
   bool OpenDisplay() override;
