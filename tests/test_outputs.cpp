@@ -185,13 +185,16 @@ TEST(Outputs, AnOutputThatCannotBeMadeIsRefusedBeforeTheShow) {
       {{"--record", d + "/plain/rec"}, "--record"},
       {{"--shots", "1000", "--out", d + "/plain/shots"}, "--out"},
       {{"--record", d + "/used"}, "holds frames already"},
+      {{"--video", d + "/plain/v.mp4"}, "v.mp4"},
   };
+  TempDir tools;  // an ffmpeg is found, so the video fails at its own file
+  WriteFakeFfmpeg(tools.path(), "exit 0");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[1]);
     TempDir io;
     std::vector<std::string> args = {"--headless", "--data", d};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    const ChildRun run = StartChild(TarveProgram(), args, ".", io.path());
+    const ChildRun run = StartChild(TarveProgram(), args, ".", io.path(), tools.path());
     EXPECT_EQ(ExitCode(WaitChild(run.pid, 20000)), 3);
     EXPECT_NE(ReadFileText(run.err).find(c.errHas), std::string::npos) << ReadFileText(run.err);
     EXPECT_EQ(ReadFileText(run.out), "");
