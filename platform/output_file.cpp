@@ -2,6 +2,7 @@
 #include "platform/output_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -64,6 +65,12 @@ bool OutputFile::Open(const std::string& path, std::string& error) {
   path_ = path;
   failed_ = false;
   error_ = 0;
+  // A folder under the name would refuse the rename only at the end.
+  struct stat st{};
+  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    error = "cannot write " + path + ": " + std::strerror(EISDIR);
+    return false;
+  }
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string temp = TemporaryNameFor(path, RandomTag());
     // O_EXCL with O_CREAT fails on any existing name, a link included.

@@ -181,6 +181,7 @@ TEST(Outputs, AnOutputThatCannotBeMadeIsRefusedBeforeTheShow) {
   } cases[] = {
       {{"--report", d + "/missing/r.json"}, "--report"},
       {{"--report", d + "/plain/r.json"}, "--report"},
+      {{"--report", d + "/used"}, "Is a directory"},
       {{"--wav", d + "/plain/a.wav"}, "a.wav"},
       {{"--record", d + "/plain/rec"}, "--record"},
       {{"--shots", "1000", "--out", d + "/plain/shots"}, "--out"},
