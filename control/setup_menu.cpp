@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "platform/early_end.h"
 #include "platform/host.h"
 #include "platform/options.h"
 
@@ -41,10 +42,12 @@ void Write(int fd, const std::string& s) {
   }
 }
 
-// One byte, waiting at most timeoutMs (-1: for ever); false on timeout or end of input.
+// One byte, waiting at most timeoutMs (-1: for ever); false on timeout, end
+// of input, or a signal that ends the program (the menu is then cancelled).
 bool ReadByte(int fd, unsigned char& c, int timeoutMs) {
-  pollfd p{fd, POLLIN, 0};
-  if (poll(&p, 1, timeoutMs) <= 0) return false;
+  pollfd p[2] = {{fd, POLLIN, 0}, {EndSignalFd(), POLLIN, 0}};
+  if (EndSignal() != 0) return false;
+  if (poll(p, p[1].fd >= 0 ? 2 : 1, timeoutMs) <= 0 || EndSignal() != 0) return false;
   return read(fd, &c, 1) == 1;
 }
 

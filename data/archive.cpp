@@ -1,5 +1,9 @@
 #include "data/archive.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -72,11 +76,27 @@ bool FindEntry(ArchiveFile& f, std::string_view wanted) {
   return false;
 }
 
+// Opens a regular file for reading, nullptr for anything else: a FIFO or a
+// device would block the start or never end. The open itself does not wait
+// for a FIFO's writer.
+std::FILE* OpenRegularFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st{};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  std::FILE* file = fdopen(fd, "rb");
+  if (file == nullptr) close(fd);
+  return file;
+}
+
 }  // namespace
 
 bool OpenArchive(const std::string& path) {
   CloseArchive();
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = OpenRegularFile(path);
   if (file == nullptr) return false;
   char magic[3];
   if (std::fread(magic, 1, 3, file) != 3 || std::memcmp(magic, "BIG", 3) != 0) {

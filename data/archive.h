@@ -24,7 +24,8 @@ struct ArchiveFile {
   bool isOpen = false;
 };
 
-// The one archive file, open from start-up to shutdown.
+// The one archive file, open from start-up to shutdown. Only a regular file
+// is taken: OpenArchive answers false for a FIFO, a device or a folder.
 bool OpenArchive(const std::string& path);
 void CloseArchive();
 bool ArchiveIsOpen();

@@ -2,6 +2,11 @@
 // wave file (DIR/audio.wav beside the recorded frames, or a file of its own)
 // and a video of picture and sound. Both start at the host's time 0, so the
 // sound lines up with the frames.
+//
+// Every output is made before the show starts (so a place that takes no file
+// is known at once) and appears under its name only when whole. An output
+// that fails on the way is said once (ReportOutputFailure, which also ends
+// the show), given up and its files removed.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -25,12 +30,13 @@ class AvRecorder {
   void Audio(const int16_t* stereo, int frames);
   // What the screen shows during one display refresh, once per refresh.
   void Refresh(const uint8_t* pixels, const uint8_t* palette);
-  // Finishes every output; false with a message when one failed.
-  bool Close(std::string& error);
+  // Finishes every output; false when one failed (each failure said).
+  bool Close();
 
  private:
   WavWriter recordWav_;
   WavWriter wav_;
   VideoPipe video_;
-  std::string recordPath_, wavPath_;
+  bool failed_ = false;
+  void Failed(WavWriter& w);
 };

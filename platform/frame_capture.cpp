@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/early_end.h"
+#include "platform/output_file.h"
 #include "platform/png_writer.h"
 #include "platform/report.h"
 
@@ -17,10 +19,49 @@ FrameCapture::FrameCapture(CaptureSettings settings) : settings_(std::move(setti
 }
 
 void FrameCapture::Write(const std::string& path, const uint8_t* pixels, const uint8_t* palette) {
-  if (!WriteIndexedPng(path, pixels, 320, 200, palette) && !warned_) {
-    std::fprintf(stderr, "tarve: cannot write %s\n", path.c_str());
-    warned_ = true;
+  if (failed_) return;
+  std::string error;
+  if (!WriteIndexedPng(path, pixels, 320, 200, palette, &error)) {
+    failed_ = true;
+    ReportOutputFailure(error);
   }
+}
+
+namespace {
+
+// Makes the folder and a file in it (removed again).
+bool FolderTakesFiles(const std::string& dir, const std::string& what, std::string& error) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (!std::filesystem::is_directory(dir, ec)) {
+    error = what + " " + dir + ": cannot make the folder" + (ec ? " (" + ec.message() + ")" : std::string());
+    return false;
+  }
+  OutputFile probe;
+  std::string why;
+  if (!probe.Open((std::filesystem::path(dir) / "probe").string(), why)) {
+    error = what + " " + dir + ": the folder takes no file (" + why + ")";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool PrepareCaptureFolders(const CaptureSettings& s, std::string& error) {
+  if (!s.shotsMs.empty() && !FolderTakesFiles(s.outDir, "--out", error)) return false;
+  if (s.recordDir.empty()) return true;
+  if (!FolderTakesFiles(s.recordDir, "--record", error)) return false;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator i(s.recordDir, ec), end; !ec && i != end; i.increment(ec)) {
+    const std::string name = i->path().filename().string();
+    if (name.starts_with("frame-") && name.ends_with(".png")) {
+      error = "--record " + s.recordDir + ": the folder holds frames already (" + name +
+              "); the frames of two runs would mix, so give an empty or new folder";
+      return false;
+    }
+  }
+  return true;
 }
 
 void FrameCapture::OnPresent(uint64_t nowMicros, const uint8_t* pixels, const uint8_t* palette) {

@@ -13,6 +13,13 @@ struct CaptureSettings {
   bool digest = false;            // every shown frame goes into the report's digests
 };
 
+// Before the show: makes the folders the settings name and checks that each
+// takes a file; a record folder that holds frames already (frame-*.png) is
+// refused, since frames of two runs would mix. False with a message.
+bool PrepareCaptureFolders(const CaptureSettings& settings, std::string& error);
+
+// A shot or frame that cannot be written is said once (ReportOutputFailure,
+// which ends the show) and nothing more is written.
 class FrameCapture {
  public:
   FrameCapture() = default;
@@ -34,6 +41,6 @@ class FrameCapture {
   CaptureSettings settings_;
   std::size_t nextShot_ = 0;  // shotsMs is kept sorted
   uint32_t recorded_ = 0;
-  bool warned_ = false;
+  bool failed_ = false;
   void Write(const std::string& path, const uint8_t* pixels, const uint8_t* palette);
 };

@@ -4,13 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/early_end.h"
+
 HeadlessHost::HeadlessHost(HeadlessSettings settings)
     : settings_(std::move(settings)), capture_(settings_.capture) {}
 
-HeadlessHost::~HeadlessHost() {
-  std::string error;
-  if (!recorder_.Close(error)) std::fprintf(stderr, "tarve: %s\n", error.c_str());
-}
+HeadlessHost::~HeadlessHost() { recorder_.Close(); }
 
 bool HeadlessHost::StartRecording(std::string& error) { return recorder_.Open(settings_.recording, error); }
 
@@ -50,7 +49,7 @@ KeyCallback HeadlessHost::SetKeyHandler(KeyCallback handler) {
 void HeadlessHost::PumpEvents() { DeliverEscape(); }
 
 void HeadlessHost::DeliverEscape() {
-  if (keys_ && capture_.EscapeDue(ClockMicros())) keys_(1);
+  if (keys_ && (capture_.EscapeDue(ClockMicros()) || EndRequested())) keys_(1);
 }
 
 bool HeadlessHost::OpenAudio(AudioCallback callback) {

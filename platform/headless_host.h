@@ -21,6 +21,8 @@ struct HeadlessSettings {
   void (*beforeText)() = nullptr;
 };
 
+// Escape is held from the --escape-at time on, and once the show is to end
+// early (a signal, a failed output: EndRequested).
 class HeadlessHost final : public Host {
  public:
   // Virtual time runs in units of 1/441000 s, so that refreshes (6300
@@ -34,7 +36,7 @@ class HeadlessHost final : public Host {
 
   HeadlessHost() = default;
   explicit HeadlessHost(HeadlessSettings settings);
-  ~HeadlessHost() override;  // finishes the recordings
+  ~HeadlessHost() override;  // finishes the recordings (a failure is said, see early_end.h)
   // Opens the sound and video outputs; false with a message when one cannot be made.
   bool StartRecording(std::string& error);
 

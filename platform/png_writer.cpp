@@ -2,75 +2,77 @@
 
 #include <png.h>
 
-#include <cstdio>
-#include <filesystem>
+#include <cerrno>
+#include <csetjmp>
+
+#include "platform/output_file.h"
 
 namespace {
 
-struct PngFile {
-  FILE* file = nullptr;
+// libpng's own handlers print every error and warning; ours only stop.
+[[noreturn]] void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void PngWarning(png_structp, png_const_charp) {}
+
+struct PngWrite {
   png_structp png = nullptr;
   png_infop info = nullptr;
-  ~PngFile() {
+  ~PngWrite() {
     if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
-    if (file) std::fclose(file);
   }
 };
 
-// Writes rows through libpng into path + ".tmp", then renames it, so a failed
-// write never leaves a half-written PNG behind.
-bool WriteRows(const std::string& path, int width, int height, int colourType,
-               const png_color* palette, int paletteSize, const uint8_t* data, int rowBytes) {
-  if (width <= 0 || height <= 0) return false;
-  const std::string tmp = path + ".tmp";
+// Writes rows through libpng into a temporary file and renames it (see
+// OutputFile), so a failed write never leaves a PNG under the name.
+bool WriteRows(const std::string& path, int width, int height, int colourType, const png_color* palette,
+               int paletteSize, const uint8_t* data, int rowBytes, std::string* error) {
+  std::string message;
+  auto fail = [&](const std::string& m) {
+    if (error) *error = m;
+    return false;
+  };
+  if (width <= 0 || height <= 0) return fail("cannot write " + path + ": no picture");
+  OutputFile out;
+  if (!out.Open(path, message)) return fail(message);
   volatile bool ok = false;
   {
-    PngFile f;
-    f.file = std::fopen(tmp.c_str(), "wb");
-    if (!f.file) return false;
-    f.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!f.png) return false;
-    f.info = png_create_info_struct(f.png);
-    if (!f.info) return false;
-    if (setjmp(png_jmpbuf(f.png))) {
-      ok = false;
+    PngWrite w;
+    w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+    if (w.png) w.info = png_create_info_struct(w.png);
+    if (!w.png || !w.info) return fail("cannot write " + path + ": out of memory");
+    if (setjmp(png_jmpbuf(w.png))) {
+      out.MarkFailed();
     } else {
-      png_init_io(f.png, f.file);
-      png_set_compression_level(f.png, 3);
-      png_set_IHDR(f.png, f.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+      errno = 0;
+      png_init_io(w.png, out.Stream());
+      png_set_compression_level(w.png, 3);
+      png_set_IHDR(w.png, w.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                    colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-      if (palette) png_set_PLTE(f.png, f.info, palette, paletteSize);
-      png_write_info(f.png, f.info);
+      if (palette) png_set_PLTE(w.png, w.info, palette, paletteSize);
+      png_write_info(w.png, w.info);
       for (int y = 0; y < height; ++y)
-        png_write_row(f.png, const_cast<png_bytep>(data + static_cast<std::size_t>(y) * rowBytes));
-      png_write_end(f.png, nullptr);
+        png_write_row(w.png, const_cast<png_bytep>(data + static_cast<std::size_t>(y) * rowBytes));
+      png_write_end(w.png, nullptr);
       ok = true;
     }
-    if (f.file && std::fclose(f.file) != 0) ok = false;
-    f.file = nullptr;
   }
-  std::error_code ec;
-  if (ok) std::filesystem::rename(tmp, path, ec);
-  if (!ok || ec) {
-    std::filesystem::remove(tmp, ec);
-    return false;
-  }
+  if (!ok) out.MarkFailed();
+  if (!out.Commit(message)) return fail(message);
   return true;
 }
 
 }  // namespace
 
 bool WriteIndexedPng(const std::string& path, const uint8_t* pixels, int width, int height,
-                     const uint8_t* palette6) {
+                     const uint8_t* palette6, std::string* error) {
   png_color colours[256];
   for (int i = 0; i < 256; ++i) {
     colours[i].red = Expand6(palette6[3 * i]);
     colours[i].green = Expand6(palette6[3 * i + 1]);
     colours[i].blue = Expand6(palette6[3 * i + 2]);
   }
-  return WriteRows(path, width, height, PNG_COLOR_TYPE_PALETTE, colours, 256, pixels, width);
+  return WriteRows(path, width, height, PNG_COLOR_TYPE_PALETTE, colours, 256, pixels, width, error);
 }
 
-bool WriteRgbPng(const std::string& path, const uint8_t* rgb, int width, int height) {
-  return WriteRows(path, width, height, PNG_COLOR_TYPE_RGB, nullptr, 0, rgb, width * 3);
+bool WriteRgbPng(const std::string& path, const uint8_t* rgb, int width, int height, std::string* error) {
+  return WriteRows(path, width, height, PNG_COLOR_TYPE_RGB, nullptr, 0, rgb, width * 3, error);
 }

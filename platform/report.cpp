@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 #include "data/memory.h"
 #include "platform/alloc_count.h"
@@ -196,10 +195,8 @@ std::string ReportJson(const RunReport& report) {
   return out;
 }
 
-bool WriteReport(const std::string& path, const RunReport& report) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  if (!f) return false;
+bool WriteReport(OutputFile& file, const RunReport& report, std::string& error) {
   const std::string json = ReportJson(report);
-  f.write(json.data(), static_cast<std::streamsize>(json.size()));
-  return static_cast<bool>(f);
+  file.Write(json.data(), json.size());
+  return file.Commit(error);
 }

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/output_file.h"
+
 struct PartRecord {
   int row = 0;
   uint64_t startMs = 0, endMs = 0;  // host time
@@ -61,4 +63,7 @@ void ReportPresentTiming(uint32_t refreshes, uint32_t missed);
 const std::vector<PartRecord>& ReportedParts();
 
 std::string ReportJson(const RunReport& report);
-bool WriteReport(const std::string& path, const RunReport& report);
+// Writes the report into a file made before the show (so that a place that
+// takes no file is known at once) and puts it under its name; false with a
+// message, and nothing under the name, when that fails.
+bool WriteReport(OutputFile& file, const RunReport& report, std::string& error);

@@ -31,39 +31,45 @@ void Header(uint8_t* h, uint32_t rate, uint16_t channels, uint32_t dataBytes) {
 }
 }  // namespace
 
-bool WavWriter::Open(const std::string& path, uint32_t rate, uint16_t channels) {
-  Close();
-  file_ = std::fopen(path.c_str(), "wb");
-  if (file_ == nullptr) return false;
+bool WavWriter::Open(const std::string& path, uint32_t rate, uint16_t channels, std::string& error) {
+  if (!file_.Open(path, error)) return false;
   rate_ = rate;
   channels_ = channels;
   frames_ = 0;
-  failed_ = false;
   uint8_t h[HeaderBytes];
   Header(h, rate, channels, 0);
-  if (std::fwrite(h, 1, HeaderBytes, file_) != HeaderBytes) failed_ = true;
+  file_.Write(h, HeaderBytes);  // a failure shows at Close
   return true;
 }
 
-void WavWriter::Write(const int16_t* samples, uint32_t frames) {
-  if (file_ == nullptr || frames == 0) return;
+bool WavWriter::Write(const int16_t* samples, uint32_t frames) {
+  if (!file_.IsOpen() || file_.Failed()) return false;
+  if (frames == 0) return true;
   // The file is little-endian, as is every machine this runs on.
   const std::size_t count = static_cast<std::size_t>(frames) * channels_;
-  if (std::fwrite(samples, sizeof(int16_t), count, file_) != count) failed_ = true;
+  if (!file_.Write(samples, count * sizeof(int16_t))) return false;
   frames_ += frames;
+  return true;
 }
 
-bool WavWriter::Close() {
-  if (file_ == nullptr) return !failed_;
+bool WavWriter::WriteHeader() {
   // A wave file counts its bytes in 32 bits; a longer recording keeps the
   // largest count that fits.
   const uint64_t bytes = frames_ * channels_ * 2;
   const uint32_t dataBytes = static_cast<uint32_t>(std::min<uint64_t>(bytes, 0xFFFFFFFFu - 36));
   uint8_t h[HeaderBytes];
   Header(h, rate_, channels_, dataBytes);
-  if (std::fseek(file_, 0, SEEK_SET) != 0 || std::fwrite(h, 1, HeaderBytes, file_) != HeaderBytes)
-    failed_ = true;
-  if (std::fclose(file_) != 0) failed_ = true;
-  file_ = nullptr;
-  return !failed_;
+  return file_.WriteAt(0, h, HeaderBytes);
+}
+
+bool WavWriter::Close(std::string& error) {
+  if (!file_.IsOpen()) return true;
+  WriteHeader();
+  return file_.Commit(error);
+}
+
+bool WavWriter::Finish() {
+  if (!file_.IsOpen()) return false;
+  WriteHeader();
+  return file_.CloseStream();
 }

@@ -1,8 +1,6 @@
 #include "platform/window_host.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -16,9 +14,11 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/early_end.h"
 #include "platform/frame_chooser.h"
 #include "platform/png_writer.h"
 #include "platform/report.h"
+#include "platform/window_audio.h"
 #include "platform/window_scaler.h"
 
 void RefreshAccount::WaitBegins(int64_t now) {
@@ -129,12 +129,15 @@ bool DrawsInSoftware(SDL_Renderer* renderer) {
 
 class WindowHost final : public Host {
  public:
-  explicit WindowHost(const WindowSettings& s) : settings_(s), capture_(s.capture), start_(Clock::now()) {}
+  explicit WindowHost(const WindowSettings& s)
+      : settings_(s), capture_(s.capture), start_(Clock::now()), audio_(s.audioDevice, s.audioTiming) {}
   ~WindowHost() override {
     StopTicks();
     CloseAudio();
     CloseDisplay();
-    SDL_Quit();
+    // A device that never finished opening may still be inside SDL (its
+    // audio and events): SDL is then left to the end of the process.
+    if (!audio_.OpeningPending()) SDL_Quit();
   }
 
   bool OpenDisplay() override;
@@ -161,14 +164,10 @@ class WindowHost final : public Host {
     if (settings_.seedGiven) return settings_.seed;
     return static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
   }
-  bool OpenAudio(AudioCallback callback) override;
-  void CloseAudio() override;
-  void LockAudio() override {
-    if (audioDevice_) SDL_LockAudioDevice(audioDevice_);
-  }
-  void UnlockAudio() override {
-    if (audioDevice_) SDL_UnlockAudioDevice(audioDevice_);
-  }
+  bool OpenAudio(AudioCallback callback) override { return audio_.Open(callback); }
+  void CloseAudio() override { audio_.Close(); }
+  void LockAudio() override { audio_.Lock(); }
+  void UnlockAudio() override { audio_.Unlock(); }
   void StartTicks(TickCallback tick) override;
   void StopTicks() override;
   int AudioDeviceFound() override;
@@ -199,8 +198,7 @@ class WindowHost final : public Host {
   KeyCallback keys_ = nullptr;
   uint8_t lastPixels_[64000] = {};
   uint8_t lastPalette_[768] = {};
-  SDL_AudioDeviceID audioDevice_ = 0;
-  AudioCallback audio_ = nullptr;
+  WindowAudio audio_;
   std::thread tickThread_;
   std::atomic<bool> ticking_{false};
 
@@ -240,7 +238,6 @@ class WindowHost final : public Host {
   void DrawOnSurface(const uint32_t* colours);
   void ToggleFullscreen();
   void SaveScreenshot();
-  static void AudioTrampoline(void* user, Uint8* stream, int len);
 };
 
 bool WindowHost::OpenDisplay() {
@@ -270,11 +267,10 @@ bool WindowHost::OpenDisplay() {
   if (window_ && output != WindowOutput::Surface) {
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
     if (renderer_ && output == WindowOutput::Choose && DrawsInSoftware(renderer_)) {
-      // A fresh window: the renderer's OpenGL one is not needed for the surface.
+      // The surface of the same window: the window is made once, so the
+      // window the user sees (and may close) is the one the demo keeps.
       SDL_DestroyRenderer(renderer_);
       renderer_ = nullptr;
-      SDL_DestroyWindow(window_);
-      window_ = CreateWindow(scale);
     }
   }
   if (window_ && !renderer_ && output != WindowOutput::Renderer) {
@@ -601,7 +597,8 @@ void WindowHost::PumpEvents() {
       }
     }
   }
-  const bool escapeDue = capture_.EscapeDue(ClockMicros());
+  // A signal that ends the program is a quit request too.
+  const bool escapeDue = capture_.EscapeDue(ClockMicros()) || EndRequested();
   if (escapeDue) quitRequested_ = true;
   if (keys_ && (closeRequested_ || escapeDue)) keys_(1);
   DeliverQuit();
@@ -614,82 +611,7 @@ void WindowHost::DeliverQuit() {
   quit_();
 }
 
-void WindowHost::AudioTrampoline(void* user, Uint8* stream, int len) {
-  auto* self = static_cast<WindowHost*>(user);
-  if (self->audio_)
-    self->audio_(reinterpret_cast<int16_t*>(stream), len / 4);
-  else
-    std::memset(stream, 0, static_cast<std::size_t>(len));
-}
-
-// The sound libraries under SDL report a missing device on standard error
-// in many lines of their own; the sound system says it in one.
-class QuietStderr {
- public:
-  QuietStderr() : saved_(dup(STDERR_FILENO)) {
-    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-    if (null >= 0) close(null);
-  }
-  ~QuietStderr() {
-    if (saved_ < 0) return;
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-  }
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
-
- private:
-  int saved_;
-};
-
-// Opening the default device and closing it again: SDL's own list of
-// devices is empty for some sound servers that play all the same.
-int WindowHost::AudioDeviceFound() {
-  if (audioDevice_) return 1;
-  QuietStderr quiet;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
-  SDL_AudioSpec want{};
-  want.freq = AudioRate;
-  want.format = AUDIO_S16SYS;
-  want.channels = 2;
-  want.samples = 1024;
-  want.callback = [](void*, Uint8* stream, int len) { std::memset(stream, 0, static_cast<std::size_t>(len)); };
-  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-  if (device) SDL_CloseAudioDevice(device);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  return device ? 1 : 0;
-}
-
-bool WindowHost::OpenAudio(AudioCallback callback) {
-  if (audioDevice_ || !callback) return false;
-  QuietStderr quiet;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-  SDL_AudioSpec want{};
-  want.freq = AudioRate;
-  want.format = AUDIO_S16SYS;
-  want.channels = 2;
-  want.samples = 1024;
-  want.callback = AudioTrampoline;
-  want.userdata = this;
-  audio_ = callback;
-  audioDevice_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-  if (!audioDevice_) {
-    audio_ = nullptr;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return false;
-  }
-  SDL_PauseAudioDevice(audioDevice_, 0);
-  return true;
-}
-
-void WindowHost::CloseAudio() {
-  if (!audioDevice_) return;
-  SDL_CloseAudioDevice(audioDevice_);
-  audioDevice_ = 0;
-  audio_ = nullptr;
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
-}
+int WindowHost::AudioDeviceFound() { return audio_.DeviceFound() ? 1 : 0; }
 
 // The tick source without audio: a thread that calls the tick at every 10 ms
 // boundary of the host clock (catching up a few ticks after a stall).

@@ -12,6 +12,7 @@
 
 #include "platform/frame_capture.h"
 #include "platform/host.h"
+#include "platform/window_audio.h"
 
 // How frames reach the window: through an SDL renderer on the graphics card,
 // or scaled on the processor into the window's own surface (WindowScaler). The
@@ -32,6 +33,8 @@ struct WindowSettings {
   // put out the moment the demo shows it (a display may tear it).
   bool vsync = true;
   WindowOutput output = WindowOutput::Choose;
+  WindowAudio::MakeDevice audioDevice;  // empty: SDL's default device
+  AudioTiming audioTiming;
 };
 
 std::unique_ptr<Host> MakeWindowHost(const WindowSettings& settings);

@@ -7,11 +7,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
+#include <algorithm>
 
+#include "platform/early_end.h"
 #include "platform/headless_host.h"
 #include "platform/video_pipe.h"
 #include "platform/wav_writer.h"
 #include "support/archive_fixture.h"
+#include "support/child_process.h"
 
 namespace {
 
@@ -162,4 +166,124 @@ TEST(VideoPipe, MakesAVideoWithFfmpeg) {
   for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
   ASSERT_EQ(names, std::vector<std::string>{"show.mkv"});
   EXPECT_GT(std::filesystem::file_size(dir.path() + "/show.mkv"), 1000u);
+}
+
+namespace {
+
+std::vector<uint8_t> calls;
+void RecordKeyCall(uint8_t code) { calls.push_back(code); }
+
+// PATH set to a folder of its own for the life of the object.
+class PathTo {
+ public:
+  explicit PathTo(const std::string& dir) : saved_(std::getenv("PATH") ? std::getenv("PATH") : "") {
+    setenv("PATH", (dir + ":" + saved_).c_str(), 1);
+  }
+  ~PathTo() { setenv("PATH", saved_.c_str(), 1); }
+
+ private:
+  std::string saved_;
+};
+
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+// An ffmpeg that stops taking the picture, one that ends at once, one that
+// never ends after its input did: each time the wait is bounded, the video
+// is given up with one message, its files are removed, and the host holds
+// Escape so the show ends through its normal end.
+TEST(VideoPipe, AStuckOrDeadFfmpegEndsTheShowWithoutLeavingFiles) {
+  struct Case {
+    const char* what;
+    const char* script;
+    const char* message;
+  } cases[] = {
+      {"reads nothing and never ends", "exec sleep 30", "ffmpeg took no picture for 0.3 s"},
+      {"ends at once", "exit 1", "ffmpeg stopped before the show's end"},
+      {"never ends after its input", "cat > /dev/null; exec sleep 30", "ffmpeg could not encode"},
+  };
+  VideoPipe::SetWaitLimits(300, 300);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir tools, out;
+    WriteFakeFfmpeg(tools.path(), c.script);
+    PathTo path(tools.path());
+    ResetEarlyEnd();
+    testing::internal::CaptureStderr();
+    {
+      HeadlessSettings s;
+      s.recording.videoFile = out.path() + "/show.mp4";
+      HeadlessHost host(s);
+      std::string error;
+      ASSERT_TRUE(host.StartRecording(error)) << error;
+      calls.clear();
+      host.SetKeyHandler(RecordKeyCall);
+      host.OpenAudio(Sound);
+      uint8_t pixels[64000] = {}, palette[768] = {};
+      // Two seconds of show, unless the host asks for the end before.
+      for (int frame = 0; frame < 2 * RefreshRate && calls.empty(); frame++) {
+        host.Present(pixels, palette);
+        host.WaitRefresh();
+      }
+      // Given up during the show: its files are gone at once.
+      if (!calls.empty()) {
+        EXPECT_EQ(Names(out.path()), std::vector<std::string>{});
+      }
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(OutputFailed());
+    EXPECT_NE(said.find(c.message), std::string::npos) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << "said once: " << said;
+    if (std::string(c.what) != "never ends after its input") {
+      EXPECT_FALSE(calls.empty()) << "the show is asked to end";
+    }
+    EXPECT_EQ(Names(out.path()), std::vector<std::string>{});
+  }
+  VideoPipe::SetWaitLimits(20000, 120000);
+  ResetEarlyEnd();
+}
+
+// Names that ffmpeg would take for an option ("-x.mp4") or a protocol
+// ("a:b.mp4") reach it as files, and the video appears under its own name.
+TEST(VideoPipe, GivesFfmpegEveryNameAsAFile) {
+  TempDir tools, out;
+  const std::string log = tools.path() + "/args";
+  WriteFakeFfmpeg(tools.path(),
+                  "for a; do last=$a; echo \"$a\" >> " + log + "; done\n"
+                  "out=${last#file:}\n"
+                  "case \" $* \" in *' pipe:0 '*) cat > /dev/null ;; esac\n"
+                  "printf 'made by ffmpeg' > \"$out\"");
+  PathTo path(tools.path());
+  const std::string here = std::filesystem::current_path().string();
+  std::filesystem::current_path(out.path());
+  for (const std::string name : {"-x.mp4", "a:b.mp4"}) {
+    SCOPED_TRACE(name);
+    std::filesystem::remove(log);
+    VideoPipe v;
+    std::string error;
+    ASSERT_TRUE(v.Open(name, error)) << error;
+    uint8_t pixels[64000] = {}, palette[768] = {};
+    int16_t sound[2 * 100] = {};
+    ASSERT_TRUE(v.Frame(pixels, palette));
+    ASSERT_TRUE(v.Audio(sound, 100));
+    ASSERT_TRUE(v.Close(error)) << error;
+    EXPECT_EQ(ReadFileText(name), "made by ffmpeg");
+    // Every argument that names a file of ours is a file: name.
+    std::istringstream args(ReadFileText(log));
+    int files = 0;
+    for (std::string a; std::getline(args, a);) {
+      if (a.find(name) == std::string::npos) continue;
+      EXPECT_EQ(a.rfind("file:", 0), 0u) << a;
+      ++files;
+    }
+    EXPECT_EQ(files, 4);  // encoder output; muxer's two inputs and its output
+  }
+  EXPECT_EQ(Names(out.path()), (std::vector<std::string>{"-x.mp4", "a:b.mp4"}));
+  std::filesystem::current_path(here);
 }

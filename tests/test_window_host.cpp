@@ -372,6 +372,46 @@ TEST(FrameChooser, EachDisplayRefreshShowsTheNewestFrame) {
   }
 }
 
+// The window is made once, whatever way its frames take (under Xvfb's
+// software OpenGL the window's own surface): the window the user sees is the
+// demo's, and closing it holds Escape.
+TEST(WindowHost, OpensOneWindowAndItsCloseReachesTheDemo) {
+  if (system("command -v Xvfb > /dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed (./test installs it)";
+  VirtualDisplay display(800, 600);
+  ASSERT_TRUE(display.ok());
+  setenv("DISPLAY", display.name().c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
+  WindowSettings s;
+  s.scale = 2;
+  std::unique_ptr<Host> host = MakeWindowHost(s);
+  ASSERT_TRUE(OpenAgainAndAgain(*host));
+  std::vector<SDL_Window*> windows;
+  for (Uint32 id = 1; id < 64; ++id)
+    if (SDL_Window* w = SDL_GetWindowFromID(id)) windows.push_back(w);
+  ASSERT_EQ(windows.size(), 1u);
+  EXPECT_EQ(SDL_GetWindowID(windows[0]), 1u) << "the first window made is the one kept";
+
+  std::vector<uint8_t> pixels(64000, 1), palette(768, 0);
+  palette[3] = 63;
+  host->Present(pixels.data(), palette.data());
+  SDL_Delay(100);  // let the X server draw
+  host->PumpEvents();
+  EXPECT_EQ(display.Pixel(400, 300), Rgb(63, 0, 0));
+
+  keys.clear();
+  host->SetKeyHandler(RecordKey);
+  SDL_Event close{};
+  close.type = SDL_WINDOWEVENT;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  close.window.windowID = SDL_GetWindowID(windows[0]);
+  SDL_PushEvent(&close);
+  host->PumpEvents();
+  EXPECT_EQ(keys, std::vector<uint8_t>{1});
+  host->SetKeyHandler(nullptr);
+  host.reset();
+  unsetenv("DISPLAY");
+}
+
 // The missed-refresh arithmetic on made-up refresh indices. A script is a
 // list of events: P<n> a Present ends in refresh n, W<n> a wait for the next
 // refresh begins in refresh n, S<n> a millisecond wait ends in refresh n. The

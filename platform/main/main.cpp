@@ -1,5 +1,8 @@
 // tarve: the demo. Chooses the host from the command line, finds the data and
-// runs the demo; the exit status is the demo's own (2 for a bad command line).
+// runs the demo. The exit status is the demo's own (2 for a bad command
+// line), 3 when an output asked for could not be made (checked before the
+// show, and at every write), and after SIGINT, SIGTERM or SIGHUP the
+// program ends by that signal once its normal end has run.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +15,7 @@
 #include "control/demo.h"
 #include "control/timer.h"
 #include "data/memory.h"
+#include "platform/early_end.h"
 #include "platform/headless_host.h"
 #include "platform/host.h"
 #include "platform/frame_capture.h"
@@ -98,6 +102,7 @@ CaptureSettings CaptureOf(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  CatchEndSignals();
   Options options;
   std::string error;
   if (!ParseOptions(argc, argv, options, error)) {
@@ -113,6 +118,17 @@ int main(int argc, char** argv) {
   std::vector<std::string> searched;
   SetDataDirectory(FindDataDirectory(options, searched));
   ProgressLine progress(STDERR_FILENO);
+
+  // Every output is made (or its folder tried) before the show.
+  OutputFile reportFile;
+  if (!options.reportFile.empty() && !reportFile.Open(options.reportFile, error)) {
+    std::fprintf(stderr, "tarve: --report: %s\n", error.c_str());
+    return OutputFailureStatus;
+  }
+  if (!PrepareCaptureFolders(CaptureOf(options), error)) {
+    std::fprintf(stderr, "tarve: %s\n", error.c_str());
+    return OutputFailureStatus;
+  }
 
   std::unique_ptr<Host> host;
   if (options.headless) {
@@ -130,7 +146,7 @@ int main(int argc, char** argv) {
     auto headless = std::make_unique<HeadlessHost>(s);
     if (!headless->StartRecording(error)) {
       std::fprintf(stderr, "tarve: %s\n", error.c_str());
-      return 2;
+      return OutputFailureStatus;
     }
     host = std::move(headless);
   } else {
@@ -148,33 +164,40 @@ int main(int argc, char** argv) {
   SetMemoryBudget(options.memoryGiven ? options.memory : DefaultMemoryBudget);
   FirstPartRow = static_cast<int16_t>(options.part - 1);
 
-  const int status = RunDemo();
+  int status = RunDemo();
   progress.Clear();
   progressLine = nullptr;
   ExplainMissingData(searched);
+  const uint64_t virtualMs = host->ClockMicros() / 1000;
   if (const FrameCapture* capture = host->Capture()) {
     for (uint32_t ms : capture->ShotsNotTaken())
       std::fprintf(stderr, "tarve: warning: no shot-%u.png: the run ended at %llu ms, before that time\n", ms,
-                   static_cast<unsigned long long>(host->ClockMicros() / 1000));
+                   static_cast<unsigned long long>(virtualMs));
   }
+  // The host finishes its recordings: a failure is said there.
+  SetHost(nullptr);
+  host.reset();
+  if (status == 0 && OutputFailed()) status = OutputFailureStatus;
+  if (EndSignal() != 0) status = 128 + EndSignal();
 
-  if (!options.reportFile.empty()) {
+  if (reportFile.IsOpen()) {
     RunReport r;
     r.exitText = ExitMessage;
     r.exitStatus = status;
-    r.virtualMs = host->ClockMicros() / 1000;
+    r.virtualMs = virtualMs;
     r.parts = ReportedParts();
     r.blocksInUse = BlocksInUse();
     r.bytesInUse = BytesInUse();
     r.peakBytes = PeakBytesInUse();
     r.digest = options.digest;
-    if (!WriteReport(options.reportFile, r))
-      std::fprintf(stderr, "tarve: cannot write the report %s\n", options.reportFile.c_str());
+    if (!WriteReport(reportFile, r, error)) {
+      std::fprintf(stderr, "tarve: --report: %s\n", error.c_str());
+      if (status == 0) status = OutputFailureStatus;
+    }
   }
   // The system takes back what the program still holds: the blocks a
   // failure or a run-time error left open (the report above counts them).
   ReleaseBlocksSince(0);
-  SetHost(nullptr);
-  host.reset();
+  TakeEndSignal();
   return status;
 }

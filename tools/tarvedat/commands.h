@@ -12,6 +12,7 @@ int SheetCommand(const std::vector<std::string>& args);    // DAT OUT.png (sheet
 
 // Shared file helpers.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, std::string& error);
-// Writes through a temporary file beside the target and renames it, so a
-// failed write never leaves a half-written output.
+// Writes through a temporary file made exclusively beside the target and
+// renames it (OutputFile), so a failed write never leaves a half-written
+// output and a planted link is never written through.
 bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "commands.h"
+#include "platform/output_file.h"
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, std::string& error) {
   std::error_code ec;
@@ -26,28 +27,8 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, std::stri
 }
 
 bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
-  const std::string tmp = path + ".tmp";
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f) {
-      error = path + ": cannot write (" + std::strerror(errno) + ")";
-      return false;
-    }
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    f.flush();
-    if (!f) {
-      error = path + ": write error";
-      f.close();
-      std::remove(tmp.c_str());
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    error = path + ": " + ec.message();
-    std::remove(tmp.c_str());
-    return false;
-  }
-  return true;
+  OutputFile out;
+  if (!out.Open(path, error)) return false;
+  out.Write(bytes.data(), bytes.size());
+  return out.Commit(error);
 }

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <filesystem>
+#include <set>
 
 #include "commands.h"
 #include "data/archive_index.h"
@@ -72,6 +73,9 @@ int ExtractCommand(const std::vector<std::string>& args) {
   for (std::size_t i = 2; i < args.size(); ++i) wanted.push_back(Upper(args[i]));
   std::vector<bool> found(wanted.size(), false);
   int status = 0;
+  // The demo's lookup takes the first entry of a name (in any case): a later
+  // one of the same name is never read, and is not written over it.
+  std::set<std::string> written;
   for (const IndexedEntry& e : index) {
     if (!wanted.empty()) {
       bool match = false;
@@ -84,6 +88,11 @@ int ExtractCommand(const std::vector<std::string>& args) {
     if (!ValidEntryName(e.name)) {
       std::fprintf(stderr, "tarvedat: skipping entry with unsafe name '%s'\n", e.name.c_str());
       status = 1;
+      continue;
+    }
+    if (!written.insert(Upper(e.name)).second) {
+      std::fprintf(stderr, "tarvedat: warning: a second entry %s is left out; the demo reads the first\n",
+                   e.name.c_str());
       continue;
     }
     std::vector<uint8_t> bytes;

@@ -1,9 +1,11 @@
 // tarvedat: builds, lists and extracts the demo's data archive.
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
 #include "commands.h"
+#include "control/demo.h"
 
 static void Usage() {
   std::fprintf(stderr,
@@ -20,10 +22,21 @@ int main(int argc, char** argv) {
   }
   const std::string command = argv[1];
   const std::vector<std::string> args(argv + 2, argv + argc);
-  if (command == "build") return BuildCommand(args);
-  if (command == "list") return ListCommand(args);
-  if (command == "extract") return ExtractCommand(args);
-  if (command == "sheet") return SheetCommand(args);
+  // The demo's loaders end a run-time error (a damaged archive) by throwing
+  // the demo's end; here it is the tool's message and status 1.
+  try {
+    if (command == "build") return BuildCommand(args);
+    if (command == "list") return ListCommand(args);
+    if (command == "extract") return ExtractCommand(args);
+    if (command == "sheet") return SheetCommand(args);
+  } catch (const DemoEnd& end) {
+    std::fprintf(stderr, "tarvedat: %s\n",
+                 end.runtimeReport.empty() ? "the archive could not be read" : end.runtimeReport.c_str());
+    return 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tarvedat: %s\n", e.what());
+    return 1;
+  }
   if (command == "--help" || command == "help") {
     Usage();
     return 0;
