@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/box_mesh.h"
+#include "support/mesh_tap.h"
 #include "support/part_fixture.h"
 #include "video/palette.h"
 
@@ -101,31 +102,12 @@ Observed RunWhole() {
   return o;
 }
 
-// The records' meshes can be read only while they are added, so a probe of
-// this file in front of the fixture's keeps what is needed of them then.
-struct MeshKept {
-  const MeshVertex* shared = nullptr;  // the vertex array
-  std::vector<MeshVertex> vertices;
-  double nearZ = 0.0;
-};
-std::map<const Mesh*, MeshKept>* kept = nullptr;
-void (*fixtureMeshProbe)(const MeshAddedRecord&) = nullptr;
-void KeepMesh(const MeshAddedRecord& r) {
-  MeshKept& k = (*kept)[r.mesh];
-  if (k.shared == nullptr) {
-    k.shared = r.mesh->vertices;
-    k.vertices.assign(r.mesh->vertices, r.mesh->vertices + r.mesh->vertexCount);
-    k.nearZ = r.mesh->nearZ;
-  }
-  fixtureMeshProbe(r);
-}
-
 struct Probed {
   PartRun run;
   uint32_t trails = 0;  // the first frame of the trails
   std::map<uint32_t, std::vector<MeshAddedRecord>> meshes;
   std::map<uint32_t, std::vector<SceneDrawnRecord>> scenes;
-  std::map<const Mesh*, MeshKept> geometry;  // from the second frame on
+  MeshTap geometry;     // each mesh's geometry
 };
 
 Probed RunProbed() {
@@ -133,15 +115,8 @@ Probed RunProbed() {
   PartRunSettings s;
   s.row = Row;
   s.entries = Entries();
-  kept = &p.geometry;
-  s.onFrame = [](const FrameView&) {
-    if (ActiveSceneProbe.meshAdded != KeepMesh) {
-      fixtureMeshProbe = ActiveSceneProbe.meshAdded;
-      ActiveSceneProbe.meshAdded = KeepMesh;
-    }
-  };
+  s.onMeshAdded = [&](const MeshAddedRecord& m) { p.geometry.Keep(m); };
   p.run = RunPart(s);
-  kept = nullptr;
   for (const MeshDrawn& m : p.run.meshes) p.meshes[m.frame].push_back(m.r);
   for (const SceneDrawn& d : p.run.scenes) p.scenes[d.frame].push_back(d.r);
   for (const Drawn2D& d : p.run.DrawsOf(Draw2D::OutputMode))
@@ -295,8 +270,9 @@ TEST(CaveRocks, CaveAndRocksTheirMaterialsAndSizes) {
   EXPECT_EQ(b.texture, a.texture);
   EXPECT_NE(a.mesh, b.mesh);
 
-  const MeshKept &caveMesh = p.geometry.at(cave.mesh), &rockA = p.geometry.at(a.mesh), &rockB = p.geometry.at(b.mesh);
-  EXPECT_EQ(rockB.shared, rockA.shared) << "the clone shares the rock's geometry";
+  const MeshSeen &caveMesh = p.geometry.mesh(cave.mesh), &rockA = p.geometry.mesh(a.mesh),
+                 &rockB = p.geometry.mesh(b.mesh);
+  EXPECT_EQ(rockB.array, rockA.array) << "the clone shares the rock's geometry";
   EXPECT_EQ(caveMesh.nearZ, 50.0);
   EXPECT_EQ(rockA.nearZ, 25.0);
   EXPECT_EQ(rockB.nearZ, 25.0);

@@ -28,6 +28,7 @@
 #include "parts/spikes.h"
 #include "support/archive_fixture.h"
 #include "support/graphics_fixture.h"
+#include "support/mesh_tap.h"
 #include "support/part_fixture.h"
 #include "video/palette.h"
 #include "video/screen.h"
@@ -133,38 +134,6 @@ std::vector<ArchiveInput> Entries() {
   return WithStartupEntries(e);
 }
 
-// What the scene was given, read while the part runs (the records keep
-// pointers only): a sample of every table a mesh names and the vertices of
-// every mesh, the first time each is seen.
-constexpr std::size_t SampleAt = 4660, SampleBytes = 64;
-std::vector<uint8_t> Sample(const uint8_t* table) { return {table + SampleAt, table + SampleAt + SampleBytes}; }
-std::vector<uint8_t> Sample(const std::vector<uint8_t>& data) { return Sample(data.data()); }
-
-struct SceneTap {
-  std::map<const uint8_t*, std::vector<uint8_t>> tables;
-  std::map<const Mesh*, std::vector<MeshVertex>> vertices;
-  std::vector<uint8_t> of(const uint8_t* table) const {
-    auto it = tables.find(table);
-    return it == tables.end() ? std::vector<uint8_t>{} : it->second;
-  }
-};
-SceneTap* tapInto = nullptr;
-void (*fixtureProbe)(const MeshAddedRecord&) = nullptr;
-void Tap(const MeshAddedRecord& r) {
-  for (const uint8_t* t : {r.shadeTable, r.envMap, r.mixTable, r.texture})
-    if (t != nullptr && tapInto->tables.count(t) == 0) tapInto->tables[t] = Sample(t);
-  if (tapInto->vertices.count(r.mesh) == 0)
-    tapInto->vertices[r.mesh].assign(r.mesh->vertices, r.mesh->vertices + r.mesh->vertexCount);
-  fixtureProbe(r);
-}
-// Called while the part runs: from then on, every mesh added is tapped too.
-void TapScene(SceneTap& into) {
-  if (ActiveSceneProbe.meshAdded == Tap || ActiveSceneProbe.meshAdded == nullptr) return;
-  tapInto = &into;
-  fixtureProbe = ActiveSceneProbe.meshAdded;
-  ActiveSceneProbe.meshAdded = Tap;
-}
-
 // The part lends the back buffer (the floor) to sprite slot 0; however it
 // ends, the slot is as it found it.
 void ExpectSlotGivenBack() {
@@ -267,7 +236,7 @@ struct EndPicture {
 
 struct SpikesRun {
   PartRun run;
-  SceneTap tap;
+  MeshTap tap;
   std::vector<LoopFrame> frames;  // index = frame number (0 unused)
   std::vector<EndPicture> ending;
   uint32_t lastFrame() const { return static_cast<uint32_t>(frames.size() - 1); }
@@ -293,8 +262,8 @@ SpikesRun Observe(uint32_t seed, std::vector<ArchiveInput> entries = Entries()) 
   s.row = Row;
   s.seed = seed;
   s.entries = std::move(entries);
+  s.onMeshAdded = [&](const MeshAddedRecord& m) { o.tap.Keep(m); };
   s.cues = [&](const CueRead& q) -> int16_t {
-    TapScene(o.tap);
     if (startTicks.size() <= q.frame) startTicks.resize(q.frame + 1);
     startTicks[q.frame] = PartTicks.load();
     return -1;
@@ -615,10 +584,10 @@ TEST(Spikes, SpikeBMirrorsSpikeAAtAnEighthAndTheLightAimsAtIt) {
 }
 
 TEST(Spikes, SwitchSetsTextureWithItsPaletteDimTableAndBallColour) {
-  const std::vector<uint8_t> oro = Sample(OroTexels()), lights = Sample(KeepTexelTable()),
-                             glass = Sample(SeeThroughTexels());
+  const std::vector<uint8_t> oro = MeshTap::Sample(OroTexels()), lights = MeshTap::Sample(KeepTexelTable()),
+                             glass = MeshTap::Sample(SeeThroughTexels());
   std::vector<std::vector<uint8_t>> textures;
-  for (int k = 0; k < SpikeTextureCount; ++k) textures.push_back(Sample(TextureTexels(k)));
+  for (int k = 0; k < SpikeTextureCount; ++k) textures.push_back(MeshTap::Sample(TextureTexels(k)));
   std::set<int> modesAfterSwitch, texturesSeen;
   for (uint32_t seed : Seeds) {
     SCOPED_TRACE(seed);
@@ -651,8 +620,8 @@ TEST(Spikes, SwitchSetsTextureWithItsPaletteDimTableAndBallColour) {
       EXPECT_EQ(shown.dimTable, k);
     }
     // Spike B is spike A's object shrunk ten times.
-    const std::vector<MeshVertex>& va = r.tap.vertices.at(added[2].a.mesh);
-    const std::vector<MeshVertex>& vb = r.tap.vertices.at(added[2].b.mesh);
+    const std::vector<MeshVertex>& va = r.tap.mesh(added[2].a.mesh).vertices;
+    const std::vector<MeshVertex>& vb = r.tap.mesh(added[2].b.mesh).vertices;
     ASSERT_EQ(va.size(), vb.size());
     for (std::size_t i = 0; i < va.size(); ++i) {
       EXPECT_EQ(vb[i].x, RoundToInt(va[i].x / 10.0));

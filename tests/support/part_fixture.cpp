@@ -167,6 +167,7 @@ class PartHost final : public Host {
 void OnMeshAdded(const MeshAddedRecord& r) {
   if (!active.inPart) return;
   active.result->meshes.push_back(MeshDrawn{FramesDone() + 1, r});
+  if (active.settings->onMeshAdded) active.settings->onMeshAdded(r);
 }
 
 void OnSceneDrawn(const SceneDrawnRecord& r) {

@@ -10,7 +10,8 @@
 // part time and ticks of each, the blocks in use around the part, and copies
 // of the frames asked for by number or by part time. A frame callback sees
 // every shown frame while the part runs (the shared ball and the other
-// globals can be read there). Cues of the music channel can be scripted.
+// globals can be read there), a mesh callback every mesh added to a scene
+// while it can still be read. Cues of the music channel can be scripted.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -85,6 +86,10 @@ struct PartRunSettings {
   std::vector<uint32_t> captureFrames;  // copies of what ShowFrame showed in these frames
   std::vector<uint32_t> captureMs;      // copies of the first pictures shown at or after these part times
   std::function<void(const FrameView&)> onFrame;  // every picture shown during the part
+  // Every mesh the part adds to a scene, as it is added: the record's mesh
+  // and the tables it names can be read here, not after the part (a MeshTap
+  // keeps what tests read of them).
+  std::function<void(const MeshAddedRecord&)> onMeshAdded;
   // Every block of sound rendered while the part runs: interleaved stereo
   // 16-bit frames at the host's audio rate, and the part time of the block's
   // first frame (a sound started while a frame is drawn begins in the block
@@ -124,7 +129,7 @@ struct PartRun {
   uint32_t cueReads = 0; // reads of the cue channel by the part
   std::vector<CapturedFrame> shots;      // the captured frames, by number
   std::vector<CapturedFrame> timeShots;  // the time captures, in time order
-  std::vector<MeshDrawn> meshes;         // every mesh added to a scene, in call order
+  std::vector<MeshDrawn> meshes;         // every mesh added to a scene, in call order (see onMeshAdded)
   std::vector<SceneDrawn> scenes;        // every DrawScene call, in call order
   std::vector<Drawn2D> draws;            // every 2D drawing call, in call order
 
