@@ -19,6 +19,7 @@
 
 #include "engine3d/object.h"
 #include "platform/host.h"
+#include "support/angle_steps.h"
 #include "support/box_mesh.h"
 #include "support/mesh_tap.h"
 #include "support/part_fixture.h"
@@ -216,9 +217,6 @@ Probed RunProbed(uint32_t seed) {
 // The balls in frame f: one more after every 64th frame, up to eight.
 int BallsIn(uint32_t f) { return std::min<int>(8, static_cast<int>((f - 1) / BallPeriod)); }
 
-double WrapUp(double a) { return a > 360.0 ? a - 360.0 : a; }
-double WrapDown(double a) { return a < 0.0 ? a + 360.0 : a; }
-
 // One ball's depths as the frames added it, from its first frame on.
 struct BallTrack {
   uint32_t first = 0;
@@ -289,7 +287,7 @@ TEST(BouncingBalls, SphereAndBallsInEveryFrameMoveByTheirRules) {
     // 15 times the ball's size, texture P as its texture and its light map.
     const MeshAddedRecord& s = list->second[0];
     ASSERT_EQ(s.mesh, sphere);
-    pitch = WrapUp(pitch + 1.0), roll = WrapUp(roll + 2.0), yaw = WrapDown(yaw - 1.0);
+    pitch = TurnUp(pitch, 1.0), roll = TurnUp(roll, 2.0), yaw = TurnDown(yaw, 1.0);
     ASSERT_DOUBLE_EQ(s.pitch, pitch);
     ASSERT_DOUBLE_EQ(s.roll, roll);
     ASSERT_DOUBLE_EQ(s.yaw, yaw);
@@ -367,9 +365,9 @@ TEST(BouncingBalls, EachBallOnItsParabolaAndBackAndForthInWidthAndDepth) {
           ASSERT_EQ(dz == -dzWas, outZ) << "z " << was.posZ;
           turnsX += outX, turnsZ += outZ;
         }
-        ASSERT_DOUBLE_EQ(now.pitch, WrapUp(was.pitch + 2.0));
-        ASSERT_DOUBLE_EQ(now.roll, WrapDown(was.roll - 1.0));
-        ASSERT_DOUBLE_EQ(now.yaw, WrapUp(was.yaw + 2.5));
+        ASSERT_DOUBLE_EQ(now.pitch, TurnUp(was.pitch, 2.0));
+        ASSERT_DOUBLE_EQ(now.roll, TurnDown(was.roll, 1.0));
+        ASSERT_DOUBLE_EQ(now.yaw, TurnUp(was.yaw, 2.5));
       }
     }
   }

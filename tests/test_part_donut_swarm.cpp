@@ -17,6 +17,7 @@
 #include "engine3d/object_writer.h"
 #include "engine3d/scene_probe.h"
 #include "engine3d/vecmath.h"
+#include "support/angle_steps.h"
 #include "support/box_mesh.h"
 #include "support/graphics_fixture.h"
 #include "support/mesh_tap.h"
@@ -181,8 +182,6 @@ std::vector<FrameDrawn> DrawnPerFrame(const PartRun& run) {
   return out;
 }
 
-double WrapUp(double a) { return a > 360.0 ? a - 360.0 : a; }
-
 TEST(DonutSwarm, DonutsDriftAndBounceInsideTheBoxTurningEachAtItsOwnRate) {
   const SwarmRun& r = Standard();
   ASSERT_TRUE(r.run.returned) << r.run.text;
@@ -205,7 +204,7 @@ TEST(DonutSwarm, DonutsDriftAndBounceInsideTheBoxTurningEachAtItsOwnRate) {
       SCOPED_TRACE(f);
       const MeshAddedRecord& d = drawn[f].donut[i];
       ASSERT_EQ(d.mesh, drawn[1].donut[i].mesh);
-      pitch = WrapUp(pitch + i / 1.5), roll = WrapUp(roll + (i + 1)), yaw = WrapUp(yaw + i * 1.25);
+      pitch = TurnUp(pitch, i / 1.5), roll = TurnUp(roll, i + 1), yaw = TurnUp(yaw, i * 1.25);
       EXPECT_EQ(d.pitch, pitch);
       EXPECT_EQ(d.roll, roll);
       EXPECT_EQ(d.yaw, yaw);
@@ -270,7 +269,7 @@ TEST(DonutSwarm, DonutsAreShrunkClonesAndTheBallIsItsOwnMirroredAndTurning) {
   for (uint32_t f = 1; f <= r.run.frames; ++f) {
     SCOPED_TRACE(f);
     const MeshAddedRecord& b = drawn[f].ball;
-    pitch = WrapUp(pitch + 1.0), roll -= 1.0, yaw = WrapUp(yaw + 0.5);
+    pitch = TurnUp(pitch, 1.0), roll -= 1.0, yaw = TurnUp(yaw, 0.5);
     EXPECT_EQ(b.pitch, pitch);
     EXPECT_EQ(b.roll, roll) << "never wrapped";
     EXPECT_EQ(b.yaw, yaw);

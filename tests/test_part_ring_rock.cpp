@@ -16,6 +16,7 @@
 #include "engine3d/scene_probe.h"
 #include "engine3d/vecmath.h"
 #include "parts/ring_rock.h"
+#include "support/angle_steps.h"
 #include "support/box_mesh.h"
 #include "support/mesh_tap.h"
 #include "support/part_fixture.h"
@@ -178,8 +179,6 @@ std::vector<FrameDrawn> DrawnPerFrame(const PartRun& run) {
   return out;
 }
 
-double WrapUp(double a) { return a > 360.0 ? a - 360.0 : a; }
-int Turn(int a, int step) { return a + step > 360 ? a + step - 360 : a + step; }
 double Sin(int a) { return std::sin(a * 0.01745329252); }
 double Cos(int a) { return std::cos(a * 0.01745329252); }
 
@@ -201,7 +200,7 @@ TEST(RingRock, RingSpinsFasterSinksFromFrame351AndTheViewRolls) {
     yaw -= s.spin;
     if (yaw < 0.0) yaw = 360.0;  // below 0 it becomes 360
     EXPECT_EQ(ring.yaw, yaw);
-    roll = WrapUp(roll + s.rollSpeed);
+    roll = TurnUp(roll, s.rollSpeed);
     EXPECT_EQ(drawn[f].scene.cameraAngles.x, roll) << "the view rolls";
     EXPECT_EQ(drawn[f].scene.cameraAngles.y, 0.0);
     EXPECT_EQ(drawn[f].scene.cameraAngles.z, 0.0);
@@ -225,12 +224,12 @@ TEST(RingRock, RockFollowsTheLightOnItsLoopAndTumbles) {
   for (uint32_t f = 1; f < r.frames.size(); ++f) {
     SCOPED_TRACE(f);
     const double lx = Sin(a) * 256.0, ly = Cos(b) * 512.0, lz = Sin(c) * 1024.0;
-    a = Turn(a, 1), b = Turn(b, 2), c = Turn(c, 3);
+    a = TurnUp(a, 1), b = TurnUp(b, 2), c = TurnUp(c, 3);
     const MeshAddedRecord& rock = drawn[f].rock;
     EXPECT_NEAR(rock.posX, lx / 16.0, 1e-9);
     EXPECT_NEAR(rock.posY, ly / 16.0, 1e-9);
     EXPECT_EQ(rock.posZ, 550.0);
-    pitch = WrapUp(pitch + 2.0), roll = WrapUp(roll + 4.0), yaw = WrapUp(yaw + 6.0);
+    pitch = TurnUp(pitch, 2.0), roll = TurnUp(roll, 4.0), yaw = TurnUp(yaw, 6.0);
     EXPECT_EQ(rock.pitch, pitch);
     EXPECT_EQ(rock.roll, roll);
     EXPECT_EQ(rock.yaw, yaw);

@@ -26,6 +26,7 @@
 #include "engine3d/scene_probe.h"
 #include "engine3d/vecmath.h"
 #include "parts/spikes.h"
+#include "support/angle_steps.h"
 #include "support/archive_fixture.h"
 #include "support/graphics_fixture.h"
 #include "support/mesh_tap.h"
@@ -415,9 +416,6 @@ std::set<uint32_t> SwitchFrames(const PartRun& run) {
   return out;
 }
 
-double WrapUp(double a) { return a > 360.0 ? a - 360.0 : a; }
-double WrapDown(double a) { return a < 0.0 ? a + 360.0 : a; }
-int Turn(int phase, int speed) { return phase + speed > 360 ? phase + speed - 360 : phase + speed; }
 
 // One axis of the swing: value = radius x wave(phase), phase += speed
 // (above 360: minus 360) at every step, the step of frame f shown in frame
@@ -445,7 +443,7 @@ bool SwingExplained(const std::vector<double>& value, const std::set<uint32_t>& 
     }
     std::set<std::tuple<int, int, int>> next;
     for (const auto& [p, r, v] : alive) {
-      const int q = Turn(p, v);
+      const int q = TurnUp(p, v);
       if (std::abs(r * wave(q) - value[f]) < 1e-6) next.insert({q, r, v});
     }
     if (next.empty()) {
@@ -464,7 +462,7 @@ double DoubleCosineWave(int phase) { return std::cos(2.0 * phase * 0.01745329252
 // "add the step, then above 360 subtract 360", or -1.
 int SpinStep(double before, double after) {
   for (int d = 0; d <= 5; ++d)
-    if (WrapUp(before + d) == after) return d;
+    if (TurnUp(before, d) == after) return d;
   return -1;
 }
 
@@ -560,7 +558,7 @@ TEST(Spikes, SpikeBMirrorsSpikeAAtAnEighthAndTheLightAimsAtIt) {
       SCOPED_TRACE(f);
       const MeshAddedRecord &a = added[f].a, &b = added[f].b;
       ASSERT_NE(b.mesh, a.mesh);
-      pitch = WrapUp(pitch + 1.0), roll = WrapDown(roll - 2.0), yaw = WrapUp(yaw + 3.0);
+      pitch = TurnUp(pitch, 1.0), roll = TurnDown(roll, 2.0), yaw = TurnUp(yaw, 3.0);
       EXPECT_EQ(b.pitch, pitch);
       EXPECT_EQ(b.roll, roll);
       EXPECT_EQ(b.yaw, yaw);
@@ -707,7 +705,7 @@ TEST(Spikes, CueOneBringsBallAndSpikesCloseForTenFrames) {
     z = cue ? 400.0 : z < 650.0 ? z + 25.0 : z;
     EXPECT_EQ(added[f].ball.posZ, z);
     if (f > 1) {
-      pitch = WrapUp(pitch + 0.5), roll = WrapDown(roll - 1.0), yaw = WrapUp(yaw + 1.25);
+      pitch = TurnUp(pitch, 0.5), roll = TurnDown(roll, 1.0), yaw = TurnUp(yaw, 1.25);
       EXPECT_EQ(added[f].ball.pitch, pitch);
       EXPECT_EQ(added[f].ball.roll, roll);
       EXPECT_EQ(added[f].ball.yaw, yaw);
