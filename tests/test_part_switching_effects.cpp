@@ -313,12 +313,7 @@ TEST(SwitchingEffects, DonutTumblesFlatShadedUnderTwoLightsSwingingFromOnePoint)
     roll = TurnUp(roll, 3.0);
     ASSERT_EQ(meshes[n].size(), 2u) << "both meshes of the donut, once";
     for (const MeshDrawn& d : meshes[n]) {
-      ASSERT_EQ(d.r.posZ, 5000.0);
-      ASSERT_EQ(d.r.posX, 0.0);
-      ASSERT_EQ(d.r.posY, 0.0);
-      ASSERT_EQ(d.r.yaw, yaw);
-      ASSERT_EQ(d.r.pitch, pitch);
-      ASSERT_EQ(d.r.roll, roll);
+      ASSERT_EQ(PlacementOf(d.r), (Placement{0.0, 0.0, 5000.0, roll, pitch, yaw}));
       ASSERT_EQ(d.r.drawMode, ModeFlat);
     }
     ASSERT_EQ(scenes[n].size(), 1u);

@@ -322,12 +322,7 @@ TEST(Tunnel, BallFliesInToItsRestingDepthTumblingInTheTunnelsTexture) {
     const int entry = EntryOfFrame(n);
     const uint8_t* tex = texture.emplace(entry, m[0].r.texture).first->second;
     for (const MeshDrawn& d : m) {
-      ASSERT_EQ(d.r.posZ, depth);
-      ASSERT_EQ(d.r.posX, 0.0);
-      ASSERT_EQ(d.r.posY, 0.0);
-      ASSERT_EQ(d.r.roll, roll);
-      ASSERT_EQ(d.r.pitch, pitch);
-      ASSERT_EQ(d.r.yaw, yaw);
+      ASSERT_EQ(PlacementOf(d.r), (Placement{0.0, 0.0, depth, roll, pitch, yaw}));
       ASSERT_EQ(d.r.drawMode, ModeTextured);
       ASSERT_EQ(d.r.texture, tex) << "the ball wears the texture of entry " << entry;
     }

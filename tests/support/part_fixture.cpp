@@ -229,6 +229,15 @@ CueScript CuesOnFrames(std::vector<std::pair<uint32_t, int16_t>> frames) {
   };
 }
 
+Placement PlacementOf(const MeshAddedRecord& r) { return {r.posX, r.posY, r.posZ, r.roll, r.pitch, r.yaw}; }
+
+std::ostream& operator<<(std::ostream& out, const Placement& p) {
+  const std::streamsize was = out.precision(17);
+  out << "at (" << p.x << ", " << p.y << ", " << p.z << ") roll " << p.roll << " pitch " << p.pitch << " yaw " << p.yaw;
+  out.precision(was);
+  return out;
+}
+
 const CapturedFrame* PartRun::Frame(uint32_t n) const {
   for (const CapturedFrame& f : shots)
     if (f.frame == n) return &f;

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,15 @@ struct MeshDrawn {
   uint32_t frame = 0;
   MeshAddedRecord r;  // r.mesh and the material pointers tell objects apart
 };
+// Where a mesh was put and how it was turned when it was added, compared
+// as a whole (a failure prints all six).
+struct Placement {
+  double x = 0, y = 0, z = 0;
+  double roll = 0, pitch = 0, yaw = 0;
+  bool operator==(const Placement&) const = default;
+};
+Placement PlacementOf(const MeshAddedRecord& r);
+std::ostream& operator<<(std::ostream& out, const Placement& p);
 struct SceneDrawn {
   uint32_t frame = 0;
   SceneDrawnRecord r;
