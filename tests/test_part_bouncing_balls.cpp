@@ -19,7 +19,9 @@
 
 #include "engine3d/object.h"
 #include "platform/host.h"
+#include "support/angle_steps.h"
 #include "support/box_mesh.h"
+#include "support/mesh_tap.h"
 #include "support/part_fixture.h"
 #include "video/palette.h"
 
@@ -189,30 +191,13 @@ Observed RunBalls(uint32_t seed, uint32_t escapeAfterFrame = 0) {
 }
 
 // What the probes saw of one run: per frame, the meshes in the order they
-// were added, the boxes and the scenes drawn.
-// The records' meshes can be read only while they are added, so a probe of
-// this file in front of the fixture's keeps each mesh's geometry then.
-struct Geometry {
-  const MeshVertex* shared = nullptr;  // the vertex array
-  std::vector<MeshVertex> vertices;
-};
-std::map<const Mesh*, Geometry>* keptGeometry = nullptr;
-void (*fixtureMeshProbe)(const MeshAddedRecord&) = nullptr;
-void KeepGeometry(const MeshAddedRecord& r) {
-  Geometry& g = (*keptGeometry)[r.mesh];
-  if (g.shared == nullptr) {
-    g.shared = r.mesh->vertices;
-    g.vertices.assign(r.mesh->vertices, r.mesh->vertices + r.mesh->vertexCount);
-  }
-  fixtureMeshProbe(r);
-}
-
+// were added, the boxes and the scenes drawn, and each mesh's geometry.
 struct Probed {
   PartRun run;
   std::map<uint32_t, std::vector<MeshAddedRecord>> meshes;
   std::map<uint32_t, std::vector<Draw2DRecord>> boxes;
   std::map<uint32_t, std::vector<SceneDrawnRecord>> scenes;
-  std::map<const Mesh*, Geometry> geometry;  // from the second frame on
+  MeshTap geometry;
 };
 
 Probed RunProbed(uint32_t seed) {
@@ -221,15 +206,8 @@ Probed RunProbed(uint32_t seed) {
   s.row = Row;
   s.entries = Entries();
   s.seed = seed;
-  keptGeometry = &p.geometry;
-  s.onFrame = [](const FrameView&) {
-    if (ActiveSceneProbe.meshAdded != KeepGeometry) {
-      fixtureMeshProbe = ActiveSceneProbe.meshAdded;
-      ActiveSceneProbe.meshAdded = KeepGeometry;
-    }
-  };
+  s.onMeshAdded = [&](const MeshAddedRecord& m) { p.geometry.Keep(m); };
   p.run = RunPart(s);
-  keptGeometry = nullptr;
   for (const MeshDrawn& m : p.run.meshes) p.meshes[m.frame].push_back(m.r);
   for (const Drawn2D& d : p.run.DrawsOf(Draw2D::Box)) p.boxes[d.frame].push_back(d.r);
   for (const SceneDrawn& d : p.run.scenes) p.scenes[d.frame].push_back(d.r);
@@ -238,9 +216,6 @@ Probed RunProbed(uint32_t seed) {
 
 // The balls in frame f: one more after every 64th frame, up to eight.
 int BallsIn(uint32_t f) { return std::min<int>(8, static_cast<int>((f - 1) / BallPeriod)); }
-
-double WrapUp(double a) { return a > 360.0 ? a - 360.0 : a; }
-double WrapDown(double a) { return a < 0.0 ? a + 360.0 : a; }
 
 // One ball's depths as the frames added it, from its first frame on.
 struct BallTrack {
@@ -312,7 +287,7 @@ TEST(BouncingBalls, SphereAndBallsInEveryFrameMoveByTheirRules) {
     // 15 times the ball's size, texture P as its texture and its light map.
     const MeshAddedRecord& s = list->second[0];
     ASSERT_EQ(s.mesh, sphere);
-    pitch = WrapUp(pitch + 1.0), roll = WrapUp(roll + 2.0), yaw = WrapDown(yaw - 1.0);
+    pitch = TurnUp(pitch, 1.0), roll = TurnUp(roll, 2.0), yaw = TurnDown(yaw, 1.0);
     ASSERT_DOUBLE_EQ(s.pitch, pitch);
     ASSERT_DOUBLE_EQ(s.roll, roll);
     ASSERT_DOUBLE_EQ(s.yaw, yaw);
@@ -330,15 +305,15 @@ TEST(BouncingBalls, SphereAndBallsInEveryFrameMoveByTheirRules) {
       ASSERT_NE(b.envMap, s.texture);
       ASSERT_NE(b.envMap, nullptr);
       ASSERT_EQ(b.shadeTable, s.shadeTable);
-      ASSERT_EQ(p.geometry.at(b.mesh).shared, p.geometry.at(list->second[1].mesh).shared)
+      ASSERT_EQ(p.geometry.mesh(b.mesh).array, p.geometry.mesh(list->second[1].mesh).array)
           << "the clones share ball 0's geometry";
       for (std::size_t j = 1; j < k; ++j) ASSERT_NE(b.mesh, list->second[j].mesh);
     }
   }
   // The sphere's vertices are the ball's, enlarged 15 times; the balls keep
   // the size of the object file.
-  const std::vector<MeshVertex>& big = p.geometry.at(sphere).vertices;
-  const std::vector<MeshVertex>& ball = p.geometry.at(p.meshes.at(frames).at(1).mesh).vertices;
+  const std::vector<MeshVertex>& big = p.geometry.mesh(sphere).vertices;
+  const std::vector<MeshVertex>& ball = p.geometry.mesh(p.meshes.at(frames).at(1).mesh).vertices;
   ASSERT_EQ(big.size(), ball.size());
   for (std::size_t v = 0; v < ball.size(); ++v) {
     SCOPED_TRACE(v);
@@ -390,9 +365,9 @@ TEST(BouncingBalls, EachBallOnItsParabolaAndBackAndForthInWidthAndDepth) {
           ASSERT_EQ(dz == -dzWas, outZ) << "z " << was.posZ;
           turnsX += outX, turnsZ += outZ;
         }
-        ASSERT_DOUBLE_EQ(now.pitch, WrapUp(was.pitch + 2.0));
-        ASSERT_DOUBLE_EQ(now.roll, WrapDown(was.roll - 1.0));
-        ASSERT_DOUBLE_EQ(now.yaw, WrapUp(was.yaw + 2.5));
+        ASSERT_DOUBLE_EQ(now.pitch, TurnUp(was.pitch, 2.0));
+        ASSERT_DOUBLE_EQ(now.roll, TurnDown(was.roll, 1.0));
+        ASSERT_DOUBLE_EQ(now.yaw, TurnUp(was.yaw, 2.5));
       }
     }
   }

@@ -13,7 +13,9 @@
 #include <map>
 #include <vector>
 
+#include "support/angle_steps.h"
 #include "support/box_mesh.h"
+#include "support/mesh_tap.h"
 #include "support/part_fixture.h"
 #include "video/palette.h"
 
@@ -101,31 +103,12 @@ Observed RunWhole() {
   return o;
 }
 
-// The records' meshes can be read only while they are added, so a probe of
-// this file in front of the fixture's keeps what is needed of them then.
-struct MeshKept {
-  const MeshVertex* shared = nullptr;  // the vertex array
-  std::vector<MeshVertex> vertices;
-  double nearZ = 0.0;
-};
-std::map<const Mesh*, MeshKept>* kept = nullptr;
-void (*fixtureMeshProbe)(const MeshAddedRecord&) = nullptr;
-void KeepMesh(const MeshAddedRecord& r) {
-  MeshKept& k = (*kept)[r.mesh];
-  if (k.shared == nullptr) {
-    k.shared = r.mesh->vertices;
-    k.vertices.assign(r.mesh->vertices, r.mesh->vertices + r.mesh->vertexCount);
-    k.nearZ = r.mesh->nearZ;
-  }
-  fixtureMeshProbe(r);
-}
-
 struct Probed {
   PartRun run;
   uint32_t trails = 0;  // the first frame of the trails
   std::map<uint32_t, std::vector<MeshAddedRecord>> meshes;
   std::map<uint32_t, std::vector<SceneDrawnRecord>> scenes;
-  std::map<const Mesh*, MeshKept> geometry;  // from the second frame on
+  MeshTap geometry;     // each mesh's geometry
 };
 
 Probed RunProbed() {
@@ -133,15 +116,8 @@ Probed RunProbed() {
   PartRunSettings s;
   s.row = Row;
   s.entries = Entries();
-  kept = &p.geometry;
-  s.onFrame = [](const FrameView&) {
-    if (ActiveSceneProbe.meshAdded != KeepMesh) {
-      fixtureMeshProbe = ActiveSceneProbe.meshAdded;
-      ActiveSceneProbe.meshAdded = KeepMesh;
-    }
-  };
+  s.onMeshAdded = [&](const MeshAddedRecord& m) { p.geometry.Keep(m); };
   p.run = RunPart(s);
-  kept = nullptr;
   for (const MeshDrawn& m : p.run.meshes) p.meshes[m.frame].push_back(m.r);
   for (const SceneDrawn& d : p.run.scenes) p.scenes[d.frame].push_back(d.r);
   for (const Drawn2D& d : p.run.DrawsOf(Draw2D::OutputMode))
@@ -149,11 +125,8 @@ Probed RunProbed() {
   return p;
 }
 
-double WrapUp(double a) { return a > 360.0 ? a - 360.0 : a; }
-double WrapDown(double a) { return a < 0.0 ? a + 360.0 : a; }
 double Sin(int a) { return std::sin(a * 0.01745329252); }
 double Cos(int a) { return std::cos(a * 0.01745329252); }
-int Advance(int a) { return a + 2 > 360 ? a + 2 - 360 : a + 2; }
 // One step towards the target from both sides.
 double Approach(double v, double target, double step) {
   if (v > target) v -= step;
@@ -170,18 +143,18 @@ struct Motion {
   double rock[2][6] = {{0, 0, 6500, 0, 0, 0}, {0, 0, 6250, 0, 0, 0}};  // x, y, z, roll, pitch, yaw
 
   void Tumble(double* r, double pitch, double roll, double yaw) {
-    r[4] = WrapUp(r[4] + pitch), r[3] = WrapUp(r[3] + roll), r[5] = WrapUp(r[5] + yaw);
+    r[4] = TurnUp(r[4], pitch), r[3] = TurnUp(r[3], roll), r[5] = TurnUp(r[5], yaw);
   }
   void CaveStep() {
     if (ambient < 80.0) ambient += 8.25;
-    camAngles.z = WrapDown(camAngles.z - 1.95);
-    camAngles.x = WrapUp(camAngles.x + 0.85);
-    camAngles.y = WrapUp(camAngles.y + 0.4);
+    camAngles.z = TurnDown(camAngles.z, 1.95);
+    camAngles.x = TurnUp(camAngles.x, 0.85);
+    camAngles.y = TurnUp(camAngles.y, 0.4);
     camPos.x = Sin(a) * 1024.0;
-    a = Advance(a);
+    a = TurnUp(a, 2);
     camPos.y = Cos(a) * 256.0;
     light = Vec3{Sin(a) * 256.0, Cos(a) * 512.0, Sin(b) * 1024.0};
-    b = Advance(b);
+    b = TurnUp(b, 2);
     Tumble(rock[0], 1, 2, 3);
     rock[0][0] = light.z, rock[0][1] = light.z / 2.0;
     Tumble(rock[1], 3, 2, 1);
@@ -197,8 +170,8 @@ struct Motion {
     Tumble(rock[1], 6, 4, 2);
     rock[1][0] = Approach(rock[1][0], -100.0, 50.0), rock[1][1] = Approach(rock[1][1], -50.0, 50.0);
     light = Vec3{Sin(a) * 256.0, Cos(a) * 512.0, Sin(b) * 1024.0};
-    b = Advance(b);
-    a = Advance(a);
+    b = TurnUp(b, 2);
+    a = TurnUp(a, 2);
   }
 };
 
@@ -295,8 +268,9 @@ TEST(CaveRocks, CaveAndRocksTheirMaterialsAndSizes) {
   EXPECT_EQ(b.texture, a.texture);
   EXPECT_NE(a.mesh, b.mesh);
 
-  const MeshKept &caveMesh = p.geometry.at(cave.mesh), &rockA = p.geometry.at(a.mesh), &rockB = p.geometry.at(b.mesh);
-  EXPECT_EQ(rockB.shared, rockA.shared) << "the clone shares the rock's geometry";
+  const MeshSeen &caveMesh = p.geometry.mesh(cave.mesh), &rockA = p.geometry.mesh(a.mesh),
+                 &rockB = p.geometry.mesh(b.mesh);
+  EXPECT_EQ(rockB.array, rockA.array) << "the clone shares the rock's geometry";
   EXPECT_EQ(caveMesh.nearZ, 50.0);
   EXPECT_EQ(rockA.nearZ, 25.0);
   EXPECT_EQ(rockB.nearZ, 25.0);

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <map>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -18,8 +17,10 @@
 #include "engine3d/object_writer.h"
 #include "engine3d/scene_probe.h"
 #include "engine3d/vecmath.h"
-#include "support/graphics_fixture.h"
+#include "support/angle_steps.h"
 #include "support/box_mesh.h"
+#include "support/graphics_fixture.h"
+#include "support/mesh_tap.h"
 #include "support/part_fixture.h"
 #include "video/effects.h"
 #include "video/palette.h"
@@ -71,44 +72,6 @@ std::vector<ArchiveInput> Entries() {
                   "BOLA.3DN", ObjectFileBytes({BallShape}));
 }
 
-// What the scene was given, read while the part runs (the records keep
-// pointers only): a sample of every table a mesh names, and the vertices,
-// vertex array and near limit of every mesh, the first time each is seen.
-constexpr std::size_t SampleAt = 4660, SampleBytes = 64;
-std::vector<uint8_t> Sample(const uint8_t* table) { return {table + SampleAt, table + SampleAt + SampleBytes}; }
-std::vector<uint8_t> Sample(const std::vector<uint8_t>& data) { return Sample(data.data()); }
-
-struct MeshSeen {
-  std::vector<MeshVertex> vertices;
-  const MeshVertex* array = nullptr;
-  double nearZ = 0;
-};
-struct SceneTap {
-  std::map<const uint8_t*, std::vector<uint8_t>> tables;
-  std::map<const Mesh*, MeshSeen> meshes;
-  std::vector<uint8_t> of(const uint8_t* table) const {
-    auto it = tables.find(table);
-    return it == tables.end() ? std::vector<uint8_t>{} : it->second;
-  }
-};
-SceneTap* tapInto = nullptr;
-void (*fixtureProbe)(const MeshAddedRecord&) = nullptr;
-void Tap(const MeshAddedRecord& r) {
-  for (const uint8_t* t : {r.shadeTable, r.envMap, r.mixTable, r.texture})
-    if (t != nullptr && tapInto->tables.count(t) == 0) tapInto->tables[t] = Sample(t);
-  if (tapInto->meshes.count(r.mesh) == 0)
-    tapInto->meshes[r.mesh] = MeshSeen{{r.mesh->vertices, r.mesh->vertices + r.mesh->vertexCount}, r.mesh->vertices,
-                                       r.mesh->nearZ};
-  fixtureProbe(r);
-}
-// Called while the part runs: from then on, every mesh added is tapped too.
-void TapScene(SceneTap& into) {
-  if (ActiveSceneProbe.meshAdded == Tap || ActiveSceneProbe.meshAdded == nullptr) return;
-  tapInto = &into;
-  fixtureProbe = ActiveSceneProbe.meshAdded;
-  ActiveSceneProbe.meshAdded = Tap;
-}
-
 bool AllOf(const uint8_t* palette, uint8_t value) {
   return std::all_of(palette, palette + 768, [=](uint8_t c) { return c == value; });
 }
@@ -131,7 +94,7 @@ struct Shown {
 
 struct SwarmRun {
   PartRun run;
-  SceneTap tap;
+  MeshTap tap;
   const Mesh* sharedBall = nullptr;
   std::vector<Shown> frames;       // index = frame number (0 unused)
   std::vector<uint32_t> whiteAt;   // the frames drawn when the display went white
@@ -146,8 +109,8 @@ const SwarmRun& Standard() {
     s.row = Row;
     s.entries = Entries();
     bool ended = false;
+    s.onMeshAdded = [&](const MeshAddedRecord& m) { o.tap.Keep(m); };
     s.onFrame = [&](const FrameView& v) {
-      TapScene(o.tap);
       o.sharedBall = BallObject;
       o.endsBlack = AllOf(v.palette, 0);
       if (ended) return;
@@ -219,8 +182,6 @@ std::vector<FrameDrawn> DrawnPerFrame(const PartRun& run) {
   return out;
 }
 
-double WrapUp(double a) { return a > 360.0 ? a - 360.0 : a; }
-
 TEST(DonutSwarm, DonutsDriftAndBounceInsideTheBoxTurningEachAtItsOwnRate) {
   const SwarmRun& r = Standard();
   ASSERT_TRUE(r.run.returned) << r.run.text;
@@ -243,7 +204,7 @@ TEST(DonutSwarm, DonutsDriftAndBounceInsideTheBoxTurningEachAtItsOwnRate) {
       SCOPED_TRACE(f);
       const MeshAddedRecord& d = drawn[f].donut[i];
       ASSERT_EQ(d.mesh, drawn[1].donut[i].mesh);
-      pitch = WrapUp(pitch + i / 1.5), roll = WrapUp(roll + (i + 1)), yaw = WrapUp(yaw + i * 1.25);
+      pitch = TurnUp(pitch, i / 1.5), roll = TurnUp(roll, i + 1), yaw = TurnUp(yaw, i * 1.25);
       EXPECT_EQ(d.pitch, pitch);
       EXPECT_EQ(d.roll, roll);
       EXPECT_EQ(d.yaw, yaw);
@@ -301,14 +262,14 @@ TEST(DonutSwarm, DonutsAreShrunkClonesAndTheBallIsItsOwnMirroredAndTurning) {
   const SwarmRun& r = Standard();
   ASSERT_TRUE(r.run.returned) << r.run.text;
   const std::vector<FrameDrawn> drawn = DrawnPerFrame(r.run);
-  const std::vector<uint8_t> oro = Sample(Noise(1)), beige = Sample(Noise(2)), pattern = Sample(Noise(3)),
-                             lights = Sample(ShadingTable());
+  const std::vector<uint8_t> oro = MeshTap::Sample(Noise(1)), beige = MeshTap::Sample(Noise(2)),
+                             pattern = MeshTap::Sample(Noise(3)), lights = MeshTap::Sample(ShadingTable());
   double pitch = 0, roll = 0, yaw = 0;
   ASSERT_EQ(r.run.scenes.size(), r.run.frames);
   for (uint32_t f = 1; f <= r.run.frames; ++f) {
     SCOPED_TRACE(f);
     const MeshAddedRecord& b = drawn[f].ball;
-    pitch = WrapUp(pitch + 1.0), roll -= 1.0, yaw = WrapUp(yaw + 0.5);
+    pitch = TurnUp(pitch, 1.0), roll -= 1.0, yaw = TurnUp(yaw, 0.5);
     EXPECT_EQ(b.pitch, pitch);
     EXPECT_EQ(b.roll, roll) << "never wrapped";
     EXPECT_EQ(b.yaw, yaw);
@@ -318,7 +279,6 @@ TEST(DonutSwarm, DonutsAreShrunkClonesAndTheBallIsItsOwnMirroredAndTurning) {
     EXPECT_EQ(sc.frame, f);
     EXPECT_EQ(sc.r.focal, 512.0);
     EXPECT_TRUE(sc.r.sort);
-    if (f == 1) continue;  // the tables are read from the second frame on
     EXPECT_EQ(b.drawMode, ModeTexturedEnvLit);
     EXPECT_EQ(r.tap.of(b.texture), beige);
     EXPECT_EQ(r.tap.of(b.envMap), beige);
@@ -334,21 +294,21 @@ TEST(DonutSwarm, DonutsAreShrunkClonesAndTheBallIsItsOwnMirroredAndTurning) {
   EXPECT_EQ(drawn[400].ball.roll, -400.0);
   // Shapes: the ball mirrored and doubled, the donuts a third of the donut,
   // all eight on one vertex array.
-  const MeshSeen& ball = r.tap.meshes.at(drawn[2].ball.mesh);
+  const MeshSeen& ball = r.tap.mesh(drawn[1].ball.mesh);
   ASSERT_EQ(ball.vertices.size(), BallShape.vertices.size());
   for (std::size_t v = 0; v < ball.vertices.size(); ++v) {
     EXPECT_EQ(ball.vertices[v].x, RoundToInt(BallShape.vertices[v].x * -2.0));
     EXPECT_EQ(ball.vertices[v].y, RoundToInt(BallShape.vertices[v].y * -2.0));
   }
-  const MeshSeen& first = r.tap.meshes.at(drawn[2].donut[0].mesh);
+  const MeshSeen& first = r.tap.mesh(drawn[1].donut[0].mesh);
   ASSERT_EQ(first.vertices.size(), DonutShape.vertices.size());
   for (std::size_t v = 0; v < first.vertices.size(); ++v) {
     EXPECT_EQ(first.vertices[v].x, RoundToInt(DonutShape.vertices[v].x / 3.0));
     EXPECT_EQ(first.vertices[v].y, RoundToInt(DonutShape.vertices[v].y / 3.0));
   }
-  for (const MeshAddedRecord& d : drawn[2].donut) {
-    EXPECT_EQ(r.tap.meshes.at(d.mesh).array, first.array) << "a clone of donut 0";
-    EXPECT_EQ(r.tap.meshes.at(d.mesh).nearZ, 50.0);
+  for (const MeshAddedRecord& d : drawn[1].donut) {
+    EXPECT_EQ(r.tap.mesh(d.mesh).array, first.array) << "a clone of donut 0";
+    EXPECT_EQ(r.tap.mesh(d.mesh).nearZ, 50.0);
   }
 }
 

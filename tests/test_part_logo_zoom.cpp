@@ -302,16 +302,11 @@ TEST(LogoZoom, DiscApproachBounceAndRest) {
     // then offset^2 + 750; the step that stops the spin is the last.
     const int step = static_cast<int>(std::min(f, CaptionFrame) - LogoFrames);
     const double depth = step <= 98 ? 50000.0 - 500.0 * step : BounceOffset(step - 98) * BounceOffset(step - 98) + 750.0;
-    ASSERT_EQ(m.r.posZ, depth);
     if (f <= CaptionFrame) {
       roll += SpinOf(f);
       if (roll > 360.0) roll -= 360.0;
     }
-    ASSERT_EQ(m.r.roll, roll);
-    ASSERT_EQ(m.r.pitch, f < CaptionFrame ? 140.0 : 141.0);
-    ASSERT_EQ(m.r.yaw, 0.0);
-    ASSERT_EQ(m.r.posX, 0.0);
-    ASSERT_EQ(m.r.posY, 0.0);
+    ASSERT_EQ(PlacementOf(m.r), (Placement{0.0, 0.0, depth, roll, f < CaptionFrame ? 140.0 : 141.0, 0.0}));
     // Lit through the light map: texture, light map and light set all set
     // and told apart.
     ASSERT_EQ(m.r.drawMode, ModeTexturedEnvLit);

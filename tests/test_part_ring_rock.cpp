@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <map>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -17,7 +16,9 @@
 #include "engine3d/scene_probe.h"
 #include "engine3d/vecmath.h"
 #include "parts/ring_rock.h"
+#include "support/angle_steps.h"
 #include "support/box_mesh.h"
+#include "support/mesh_tap.h"
 #include "support/part_fixture.h"
 #include "video/palette.h"
 #include "video/screen.h"
@@ -57,38 +58,6 @@ std::vector<ArchiveInput> Entries() {
   });
 }
 
-// What the scene was given, read while the part runs (the records keep
-// pointers only): a sample of every table a mesh names and the vertices of
-// every mesh, the first time each is seen.
-constexpr std::size_t SampleAt = 4660, SampleBytes = 64;
-std::vector<uint8_t> Sample(const uint8_t* table) { return {table + SampleAt, table + SampleAt + SampleBytes}; }
-std::vector<uint8_t> Sample(const std::vector<uint8_t>& data) { return Sample(data.data()); }
-
-struct SceneTap {
-  std::map<const uint8_t*, std::vector<uint8_t>> tables;
-  std::map<const Mesh*, std::vector<MeshVertex>> vertices;
-  std::vector<uint8_t> of(const uint8_t* table) const {
-    auto it = tables.find(table);
-    return it == tables.end() ? std::vector<uint8_t>{} : it->second;
-  }
-};
-SceneTap* tapInto = nullptr;
-void (*fixtureProbe)(const MeshAddedRecord&) = nullptr;
-void Tap(const MeshAddedRecord& r) {
-  for (const uint8_t* t : {r.shadeTable, r.envMap, r.mixTable, r.texture})
-    if (t != nullptr && tapInto->tables.count(t) == 0) tapInto->tables[t] = Sample(t);
-  if (tapInto->vertices.count(r.mesh) == 0)
-    tapInto->vertices[r.mesh].assign(r.mesh->vertices, r.mesh->vertices + r.mesh->vertexCount);
-  fixtureProbe(r);
-}
-// Called while the part runs: from then on, every mesh added is tapped too.
-void TapScene(SceneTap& into) {
-  if (ActiveSceneProbe.meshAdded == Tap || ActiveSceneProbe.meshAdded == nullptr) return;
-  tapInto = &into;
-  fixtureProbe = ActiveSceneProbe.meshAdded;
-  ActiveSceneProbe.meshAdded = Tap;
-}
-
 struct Shown {
   Palette palette;
   double ringY = 0, ringYaw = 0, spin = 0, rollSpeed = 0, roll = 0;
@@ -97,7 +66,7 @@ struct Shown {
 
 struct RingRun {
   PartRun run;
-  SceneTap tap;
+  MeshTap tap;
   std::vector<Shown> frames;  // index = frame number (0 unused)
   Palette lastPalette;
 };
@@ -128,8 +97,8 @@ const RingRun& Standard() {
     s.row = Row;
     s.entries = Entries();
     s.cues = [](const CueRead&) -> int16_t { return 1; };  // never read
+    s.onMeshAdded = [&](const MeshAddedRecord& m) { o.tap.Keep(m); };
     s.onFrame = [&](const FrameView& v) {
-      TapScene(o.tap);
       std::memcpy(o.lastPalette.bytes, v.palette, 768);
       const RingRockView now = RingRockNow();
       if (now.ring == nullptr || FrameCounter != v.frame + 1) return;  // the white end
@@ -210,8 +179,6 @@ std::vector<FrameDrawn> DrawnPerFrame(const PartRun& run) {
   return out;
 }
 
-double WrapUp(double a) { return a > 360.0 ? a - 360.0 : a; }
-int Turn(int a, int step) { return a + step > 360 ? a + step - 360 : a + step; }
 double Sin(int a) { return std::sin(a * 0.01745329252); }
 double Cos(int a) { return std::cos(a * 0.01745329252); }
 
@@ -233,7 +200,7 @@ TEST(RingRock, RingSpinsFasterSinksFromFrame351AndTheViewRolls) {
     yaw -= s.spin;
     if (yaw < 0.0) yaw = 360.0;  // below 0 it becomes 360
     EXPECT_EQ(ring.yaw, yaw);
-    roll = WrapUp(roll + s.rollSpeed);
+    roll = TurnUp(roll, s.rollSpeed);
     EXPECT_EQ(drawn[f].scene.cameraAngles.x, roll) << "the view rolls";
     EXPECT_EQ(drawn[f].scene.cameraAngles.y, 0.0);
     EXPECT_EQ(drawn[f].scene.cameraAngles.z, 0.0);
@@ -257,12 +224,12 @@ TEST(RingRock, RockFollowsTheLightOnItsLoopAndTumbles) {
   for (uint32_t f = 1; f < r.frames.size(); ++f) {
     SCOPED_TRACE(f);
     const double lx = Sin(a) * 256.0, ly = Cos(b) * 512.0, lz = Sin(c) * 1024.0;
-    a = Turn(a, 1), b = Turn(b, 2), c = Turn(c, 3);
+    a = TurnUp(a, 1), b = TurnUp(b, 2), c = TurnUp(c, 3);
     const MeshAddedRecord& rock = drawn[f].rock;
     EXPECT_NEAR(rock.posX, lx / 16.0, 1e-9);
     EXPECT_NEAR(rock.posY, ly / 16.0, 1e-9);
     EXPECT_EQ(rock.posZ, 550.0);
-    pitch = WrapUp(pitch + 2.0), roll = WrapUp(roll + 4.0), yaw = WrapUp(yaw + 6.0);
+    pitch = TurnUp(pitch, 2.0), roll = TurnUp(roll, 4.0), yaw = TurnUp(yaw, 6.0);
     EXPECT_EQ(rock.pitch, pitch);
     EXPECT_EQ(rock.roll, roll);
     EXPECT_EQ(rock.yaw, yaw);
@@ -282,24 +249,24 @@ TEST(RingRock, RingIsTheDonutMirroredAndGrownRockShrunkBothTexturedAndLit) {
   const RingRun& r = Standard();
   ASSERT_TRUE(r.run.returned) << r.run.text;
   const std::vector<FrameDrawn> drawn = DrawnPerFrame(r.run);
-  const std::vector<uint8_t> lights = Sample(ShadingTable());
+  const std::vector<uint8_t> lights = MeshTap::Sample(ShadingTable());
   uint32_t ringListed = 0, rockListed = 0;
-  for (uint32_t f = 2; f < r.frames.size(); ++f) {
+  for (uint32_t f = 1; f < r.frames.size(); ++f) {
     SCOPED_TRACE(f);
     for (const MeshAddedRecord* m : {&drawn[f].ring, &drawn[f].rock}) {
       EXPECT_EQ(m->drawMode, ModeTexturedGouraud);
       EXPECT_EQ(r.tap.of(m->shadeTable), lights);
     }
-    EXPECT_EQ(r.tap.of(drawn[f].ring.texture), std::vector<uint8_t>(SampleBytes, RingColour));
-    EXPECT_EQ(r.tap.of(drawn[f].rock.texture), std::vector<uint8_t>(SampleBytes, RockColour));
+    EXPECT_EQ(r.tap.of(drawn[f].ring.texture), std::vector<uint8_t>(MeshTap::SampleBytes, RingColour));
+    EXPECT_EQ(r.tap.of(drawn[f].rock.texture), std::vector<uint8_t>(MeshTap::SampleBytes, RockColour));
     ringListed += drawn[f].ring.facesListed > 0;
     rockListed += drawn[f].rock.facesListed > 0;
   }
   EXPECT_GT(ringListed, r.frames.size() / 2) << "the ring in view";
   EXPECT_GT(rockListed, r.frames.size() * 9 / 10) << "the rock in view";
   const MeshData donut = SquareMesh(40), rock = SquareMesh(30);
-  const std::vector<MeshVertex>& ringShape = r.tap.vertices.at(drawn[2].ring.mesh);
-  const std::vector<MeshVertex>& rockShape = r.tap.vertices.at(drawn[2].rock.mesh);
+  const std::vector<MeshVertex>& ringShape = r.tap.mesh(drawn[1].ring.mesh).vertices;
+  const std::vector<MeshVertex>& rockShape = r.tap.mesh(drawn[1].rock.mesh).vertices;
   ASSERT_EQ(ringShape.size(), donut.vertices.size());
   ASSERT_EQ(rockShape.size(), rock.vertices.size());
   for (std::size_t i = 0; i < ringShape.size(); ++i) {

@@ -26,8 +26,10 @@
 #include "engine3d/scene_probe.h"
 #include "engine3d/vecmath.h"
 #include "parts/spikes.h"
+#include "support/angle_steps.h"
 #include "support/archive_fixture.h"
 #include "support/graphics_fixture.h"
+#include "support/mesh_tap.h"
 #include "support/part_fixture.h"
 #include "video/palette.h"
 #include "video/screen.h"
@@ -133,38 +135,6 @@ std::vector<ArchiveInput> Entries() {
   return WithStartupEntries(e);
 }
 
-// What the scene was given, read while the part runs (the records keep
-// pointers only): a sample of every table a mesh names and the vertices of
-// every mesh, the first time each is seen.
-constexpr std::size_t SampleAt = 4660, SampleBytes = 64;
-std::vector<uint8_t> Sample(const uint8_t* table) { return {table + SampleAt, table + SampleAt + SampleBytes}; }
-std::vector<uint8_t> Sample(const std::vector<uint8_t>& data) { return Sample(data.data()); }
-
-struct SceneTap {
-  std::map<const uint8_t*, std::vector<uint8_t>> tables;
-  std::map<const Mesh*, std::vector<MeshVertex>> vertices;
-  std::vector<uint8_t> of(const uint8_t* table) const {
-    auto it = tables.find(table);
-    return it == tables.end() ? std::vector<uint8_t>{} : it->second;
-  }
-};
-SceneTap* tapInto = nullptr;
-void (*fixtureProbe)(const MeshAddedRecord&) = nullptr;
-void Tap(const MeshAddedRecord& r) {
-  for (const uint8_t* t : {r.shadeTable, r.envMap, r.mixTable, r.texture})
-    if (t != nullptr && tapInto->tables.count(t) == 0) tapInto->tables[t] = Sample(t);
-  if (tapInto->vertices.count(r.mesh) == 0)
-    tapInto->vertices[r.mesh].assign(r.mesh->vertices, r.mesh->vertices + r.mesh->vertexCount);
-  fixtureProbe(r);
-}
-// Called while the part runs: from then on, every mesh added is tapped too.
-void TapScene(SceneTap& into) {
-  if (ActiveSceneProbe.meshAdded == Tap || ActiveSceneProbe.meshAdded == nullptr) return;
-  tapInto = &into;
-  fixtureProbe = ActiveSceneProbe.meshAdded;
-  ActiveSceneProbe.meshAdded = Tap;
-}
-
 // The part lends the back buffer (the floor) to sprite slot 0; however it
 // ends, the slot is as it found it.
 void ExpectSlotGivenBack() {
@@ -267,7 +237,7 @@ struct EndPicture {
 
 struct SpikesRun {
   PartRun run;
-  SceneTap tap;
+  MeshTap tap;
   std::vector<LoopFrame> frames;  // index = frame number (0 unused)
   std::vector<EndPicture> ending;
   uint32_t lastFrame() const { return static_cast<uint32_t>(frames.size() - 1); }
@@ -293,8 +263,8 @@ SpikesRun Observe(uint32_t seed, std::vector<ArchiveInput> entries = Entries()) 
   s.row = Row;
   s.seed = seed;
   s.entries = std::move(entries);
+  s.onMeshAdded = [&](const MeshAddedRecord& m) { o.tap.Keep(m); };
   s.cues = [&](const CueRead& q) -> int16_t {
-    TapScene(o.tap);
     if (startTicks.size() <= q.frame) startTicks.resize(q.frame + 1);
     startTicks[q.frame] = PartTicks.load();
     return -1;
@@ -446,9 +416,6 @@ std::set<uint32_t> SwitchFrames(const PartRun& run) {
   return out;
 }
 
-double WrapUp(double a) { return a > 360.0 ? a - 360.0 : a; }
-double WrapDown(double a) { return a < 0.0 ? a + 360.0 : a; }
-int Turn(int phase, int speed) { return phase + speed > 360 ? phase + speed - 360 : phase + speed; }
 
 // One axis of the swing: value = radius x wave(phase), phase += speed
 // (above 360: minus 360) at every step, the step of frame f shown in frame
@@ -476,7 +443,7 @@ bool SwingExplained(const std::vector<double>& value, const std::set<uint32_t>& 
     }
     std::set<std::tuple<int, int, int>> next;
     for (const auto& [p, r, v] : alive) {
-      const int q = Turn(p, v);
+      const int q = TurnUp(p, v);
       if (std::abs(r * wave(q) - value[f]) < 1e-6) next.insert({q, r, v});
     }
     if (next.empty()) {
@@ -495,7 +462,7 @@ double DoubleCosineWave(int phase) { return std::cos(2.0 * phase * 0.01745329252
 // "add the step, then above 360 subtract 360", or -1.
 int SpinStep(double before, double after) {
   for (int d = 0; d <= 5; ++d)
-    if (WrapUp(before + d) == after) return d;
+    if (TurnUp(before, d) == after) return d;
   return -1;
 }
 
@@ -591,7 +558,7 @@ TEST(Spikes, SpikeBMirrorsSpikeAAtAnEighthAndTheLightAimsAtIt) {
       SCOPED_TRACE(f);
       const MeshAddedRecord &a = added[f].a, &b = added[f].b;
       ASSERT_NE(b.mesh, a.mesh);
-      pitch = WrapUp(pitch + 1.0), roll = WrapDown(roll - 2.0), yaw = WrapUp(yaw + 3.0);
+      pitch = TurnUp(pitch, 1.0), roll = TurnDown(roll, 2.0), yaw = TurnUp(yaw, 3.0);
       EXPECT_EQ(b.pitch, pitch);
       EXPECT_EQ(b.roll, roll);
       EXPECT_EQ(b.yaw, yaw);
@@ -615,10 +582,10 @@ TEST(Spikes, SpikeBMirrorsSpikeAAtAnEighthAndTheLightAimsAtIt) {
 }
 
 TEST(Spikes, SwitchSetsTextureWithItsPaletteDimTableAndBallColour) {
-  const std::vector<uint8_t> oro = Sample(OroTexels()), lights = Sample(KeepTexelTable()),
-                             glass = Sample(SeeThroughTexels());
+  const std::vector<uint8_t> oro = MeshTap::Sample(OroTexels()), lights = MeshTap::Sample(KeepTexelTable()),
+                             glass = MeshTap::Sample(SeeThroughTexels());
   std::vector<std::vector<uint8_t>> textures;
-  for (int k = 0; k < SpikeTextureCount; ++k) textures.push_back(Sample(TextureTexels(k)));
+  for (int k = 0; k < SpikeTextureCount; ++k) textures.push_back(MeshTap::Sample(TextureTexels(k)));
   std::set<int> modesAfterSwitch, texturesSeen;
   for (uint32_t seed : Seeds) {
     SCOPED_TRACE(seed);
@@ -651,8 +618,8 @@ TEST(Spikes, SwitchSetsTextureWithItsPaletteDimTableAndBallColour) {
       EXPECT_EQ(shown.dimTable, k);
     }
     // Spike B is spike A's object shrunk ten times.
-    const std::vector<MeshVertex>& va = r.tap.vertices.at(added[2].a.mesh);
-    const std::vector<MeshVertex>& vb = r.tap.vertices.at(added[2].b.mesh);
+    const std::vector<MeshVertex>& va = r.tap.mesh(added[2].a.mesh).vertices;
+    const std::vector<MeshVertex>& vb = r.tap.mesh(added[2].b.mesh).vertices;
     ASSERT_EQ(va.size(), vb.size());
     for (std::size_t i = 0; i < va.size(); ++i) {
       EXPECT_EQ(vb[i].x, RoundToInt(va[i].x / 10.0));
@@ -738,7 +705,7 @@ TEST(Spikes, CueOneBringsBallAndSpikesCloseForTenFrames) {
     z = cue ? 400.0 : z < 650.0 ? z + 25.0 : z;
     EXPECT_EQ(added[f].ball.posZ, z);
     if (f > 1) {
-      pitch = WrapUp(pitch + 0.5), roll = WrapDown(roll - 1.0), yaw = WrapUp(yaw + 1.25);
+      pitch = TurnUp(pitch, 0.5), roll = TurnDown(roll, 1.0), yaw = TurnUp(yaw, 1.25);
       EXPECT_EQ(added[f].ball.pitch, pitch);
       EXPECT_EQ(added[f].ball.roll, roll);
       EXPECT_EQ(added[f].ball.yaw, yaw);

@@ -19,6 +19,7 @@
 #include "engine3d/object_writer.h"
 #include "engine3d/vecmath.h"
 #include "points/points.h"
+#include "support/angle_steps.h"
 #include "support/box_mesh.h"
 #include "support/demo_fixture.h"
 #include "support/part_fixture.h"
@@ -205,23 +206,6 @@ std::vector<int> DrawnEffects(const SwitchRun& r) {
   return drawn;
 }
 
-// Whole-degree angles stepped as the part steps them.
-int StepUp(int a, int step) {
-  a += step;
-  return a > 360 ? a - 360 : a;
-}
-int StepDown(int a, int step) {
-  a -= step;
-  return a < 0 ? a + 360 : a;
-}
-double TurnUp(double a, double step) {
-  a += step;
-  return a > 360.0 ? a - 360.0 : a;
-}
-double TurnDown(double a, double step) {
-  a -= step;
-  return a < 0.0 ? a + 360.0 : a;
-}
 // SinTable[angle] * scale div 1024, truncating.
 int Swing(int angle, int scale) { return SinTable[angle] * scale / 1024; }
 
@@ -255,7 +239,7 @@ int LightPhaseStarts(const std::vector<std::array<Vec3, 2>>& lights) {
       if (!fits) break;
       tx.push_back(static_cast<int>(rx));
       tz.push_back(static_cast<int>(rz));
-      p2 = StepDown(p2, 2);
+      p2 = TurnDown(p2, 2);
     }
     if (!fits) continue;
     auto starts = [&](const std::vector<int>& seen, int scale, int step) {
@@ -263,7 +247,7 @@ int LightPhaseStarts(const std::vector<std::array<Vec3, 2>>& lights) {
       for (int start = 0; start < 360; ++start) {
         int p = start;
         bool all = true;
-        for (std::size_t k = 0; k < seen.size() && all; ++k, p = StepUp(p, step)) all = Swing(p, scale) == seen[k];
+        for (std::size_t k = 0; k < seen.size() && all; ++k, p = TurnUp(p, step)) all = Swing(p, scale) == seen[k];
         n += all;
       }
       return n;
@@ -329,12 +313,7 @@ TEST(SwitchingEffects, DonutTumblesFlatShadedUnderTwoLightsSwingingFromOnePoint)
     roll = TurnUp(roll, 3.0);
     ASSERT_EQ(meshes[n].size(), 2u) << "both meshes of the donut, once";
     for (const MeshDrawn& d : meshes[n]) {
-      ASSERT_EQ(d.r.posZ, 5000.0);
-      ASSERT_EQ(d.r.posX, 0.0);
-      ASSERT_EQ(d.r.posY, 0.0);
-      ASSERT_EQ(d.r.yaw, yaw);
-      ASSERT_EQ(d.r.pitch, pitch);
-      ASSERT_EQ(d.r.roll, roll);
+      ASSERT_EQ(PlacementOf(d.r), (Placement{0.0, 0.0, 5000.0, roll, pitch, yaw}));
       ASSERT_EQ(d.r.drawMode, ModeFlat);
     }
     ASSERT_EQ(scenes[n].size(), 1u);
@@ -358,7 +337,7 @@ std::vector<ShardView> ShardViews(std::size_t frames) {
   int phase = 0, spin = 0, steps = 0, last = 0, angleB = 0;
   for (std::size_t k = 0; k < frames; ++k) {
     views.push_back({Swing(phase, 512), Swing(phase + 90, 256), angleB, last});
-    phase = StepUp(phase, 3);
+    phase = TurnUp(phase, 3);
     angleB += spin;
     if (angleB > 360) angleB = 0;
     if (angleB < 0) angleB = 360;
@@ -626,9 +605,9 @@ TEST(SwitchingEffects, SpiralTurnsItsPointsColouredByColumnIntoTheZoomTrail) {
   for (const Kept& k : kept) {
     SCOPED_TRACE(k.frame);
     for (; at < k.spiralFrame; ++at) {
-      view.angleC = static_cast<int16_t>(StepUp(view.angleC, 1));
-      view.angleB = static_cast<int16_t>(StepDown(view.angleB, 1));
-      view.angleA = static_cast<int16_t>(StepUp(view.angleA, 2));
+      view.angleC = TurnUp(view.angleC, 1);
+      view.angleB = TurnDown(view.angleB, 1);
+      view.angleA = TurnUp(view.angleA, 2);
     }
     // Entries 0 to 4999 in colour screenX mod 256 (columns 0 and 256 left
     // out), the top and bottom rows cleared, then the smoothing of the trail.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine3d/object_writer.h"
+#include "support/angle_steps.h"
 #include "support/box_mesh.h"
 #include "support/part_fixture.h"
 #include "video/effect_steps.h"
@@ -287,12 +288,6 @@ int EntryOfFrame(uint32_t n) {
   return entry;
 }
 
-// An angle stepped up: above 360 after the step, 360 is taken off.
-double Turn(double angle, double step) {
-  angle += step;
-  return angle > 360.0 ? angle - 360.0 : angle;
-}
-
 TEST(Tunnel, BallFliesInToItsRestingDepthTumblingInTheTunnelsTexture) {
   const TunnelRun& r = Standard();
   ASSERT_TRUE(r.run.returned) << r.run.text;
@@ -319,20 +314,15 @@ TEST(Tunnel, BallFliesInToItsRestingDepthTumblingInTheTunnelsTexture) {
     if (n >= 91) {
       ASSERT_GT(m[0].r.facesListed, 0u) << "the box shows from every side";
     }
-    yaw = Turn(yaw, 1.0);
-    roll = Turn(roll, 2.0);
-    pitch = Turn(pitch, 3.0);
+    yaw = TurnUp(yaw, 1.0);
+    roll = TurnUp(roll, 2.0);
+    pitch = TurnUp(pitch, 3.0);
     // 500 nearer every frame from 50000 until it rests at 4500 (frame 91).
     const double depth = std::max(4500.0, 50000.0 - 500.0 * n);
     const int entry = EntryOfFrame(n);
     const uint8_t* tex = texture.emplace(entry, m[0].r.texture).first->second;
     for (const MeshDrawn& d : m) {
-      ASSERT_EQ(d.r.posZ, depth);
-      ASSERT_EQ(d.r.posX, 0.0);
-      ASSERT_EQ(d.r.posY, 0.0);
-      ASSERT_EQ(d.r.roll, roll);
-      ASSERT_EQ(d.r.pitch, pitch);
-      ASSERT_EQ(d.r.yaw, yaw);
+      ASSERT_EQ(PlacementOf(d.r), (Placement{0.0, 0.0, depth, roll, pitch, yaw}));
       ASSERT_EQ(d.r.drawMode, ModeTextured);
       ASSERT_EQ(d.r.texture, tex) << "the ball wears the texture of entry " << entry;
     }

@@ -167,6 +167,7 @@ class PartHost final : public Host {
 void OnMeshAdded(const MeshAddedRecord& r) {
   if (!active.inPart) return;
   active.result->meshes.push_back(MeshDrawn{FramesDone() + 1, r});
+  if (active.settings->onMeshAdded) active.settings->onMeshAdded(r);
 }
 
 void OnSceneDrawn(const SceneDrawnRecord& r) {
@@ -226,6 +227,15 @@ CueScript CuesOnFrames(std::vector<std::pair<uint32_t, int16_t>> frames) {
       if (n == q.frame) return v;
     return -1;
   };
+}
+
+Placement PlacementOf(const MeshAddedRecord& r) { return {r.posX, r.posY, r.posZ, r.roll, r.pitch, r.yaw}; }
+
+std::ostream& operator<<(std::ostream& out, const Placement& p) {
+  const std::streamsize was = out.precision(17);
+  out << "at (" << p.x << ", " << p.y << ", " << p.z << ") roll " << p.roll << " pitch " << p.pitch << " yaw " << p.yaw;
+  out.precision(was);
+  return out;
 }
 
 const CapturedFrame* PartRun::Frame(uint32_t n) const {

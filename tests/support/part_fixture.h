@@ -10,11 +10,13 @@
 // part time and ticks of each, the blocks in use around the part, and copies
 // of the frames asked for by number or by part time. A frame callback sees
 // every shown frame while the part runs (the shared ball and the other
-// globals can be read there). Cues of the music channel can be scripted.
+// globals can be read there), a mesh callback every mesh added to a scene
+// while it can still be read. Cues of the music channel can be scripted.
 #pragma once
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -85,6 +87,10 @@ struct PartRunSettings {
   std::vector<uint32_t> captureFrames;  // copies of what ShowFrame showed in these frames
   std::vector<uint32_t> captureMs;      // copies of the first pictures shown at or after these part times
   std::function<void(const FrameView&)> onFrame;  // every picture shown during the part
+  // Every mesh the part adds to a scene, as it is added: the record's mesh
+  // and the tables it names can be read here, not after the part (a MeshTap
+  // keeps what tests read of them).
+  std::function<void(const MeshAddedRecord&)> onMeshAdded;
   // Every block of sound rendered while the part runs: interleaved stereo
   // 16-bit frames at the host's audio rate, and the part time of the block's
   // first frame (a sound started while a frame is drawn begins in the block
@@ -102,6 +108,15 @@ struct MeshDrawn {
   uint32_t frame = 0;
   MeshAddedRecord r;  // r.mesh and the material pointers tell objects apart
 };
+// Where a mesh was put and how it was turned when it was added, compared
+// as a whole (a failure prints all six).
+struct Placement {
+  double x = 0, y = 0, z = 0;
+  double roll = 0, pitch = 0, yaw = 0;
+  bool operator==(const Placement&) const = default;
+};
+Placement PlacementOf(const MeshAddedRecord& r);
+std::ostream& operator<<(std::ostream& out, const Placement& p);
 struct SceneDrawn {
   uint32_t frame = 0;
   SceneDrawnRecord r;
@@ -124,7 +139,7 @@ struct PartRun {
   uint32_t cueReads = 0; // reads of the cue channel by the part
   std::vector<CapturedFrame> shots;      // the captured frames, by number
   std::vector<CapturedFrame> timeShots;  // the time captures, in time order
-  std::vector<MeshDrawn> meshes;         // every mesh added to a scene, in call order
+  std::vector<MeshDrawn> meshes;         // every mesh added to a scene, in call order (see onMeshAdded)
   std::vector<SceneDrawn> scenes;        // every DrawScene call, in call order
   std::vector<Drawn2D> draws;            // every 2D drawing call, in call order
 
