@@ -147,3 +147,29 @@ TEST(WindowAudio, ADeviceThatDoesNotAnswerIsGivenUpSoon) {
   EXPECT_EQ(rendered, 0u);
   host.reset();
 }
+
+// The sound menu asks whether a device is there before the show: a device
+// that opens is found and closed again, one that does not answer is given
+// up within the same short wait, said once, and not tried again.
+TEST(WindowAudio, TheMenusLookForADeviceWaitsNoLongerThanTheOpening) {
+  {
+    auto device = std::make_shared<FakeDevice>(-1, 0);
+    std::unique_ptr<Host> host = HostWith(device, AudioTiming{200, 250});
+    EXPECT_EQ(host->AudioDeviceFound(), 1);
+    EXPECT_TRUE(device->closed.load());
+    EXPECT_EQ(device->asked, 0u);
+  }
+  auto device = std::make_shared<FakeDevice>(-1, 3000);
+  std::unique_ptr<Host> host = HostWith(device, AudioTiming{200, 250});
+  testing::internal::CaptureStderr();
+  const Clock::time_point start = Clock::now();
+  EXPECT_EQ(host->AudioDeviceFound(), 0);
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2000));
+  EXPECT_FALSE(host->OpenAudio(CountAudio)) << "the device that did not answer is not tried again";
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said.find("did not answer"), said.rfind("did not answer")) << said;
+  EXPECT_NE(said.find("did not answer within 0.2 s"), std::string::npos) << said;
+  device->Release();
+  EXPECT_TRUE(Eventually([&] { return device->closed.load(); }));
+  host.reset();
+}
