@@ -1,0 +1,72 @@
+// The generated data as the parts show it: whole parts run on the build's
+// TARVE.DAT, and every picture they show is measured for what a viewer must
+// be able to see. The greetings' trails fade instead of washing the screen
+// out, and the refracted picture keeps the picture's edges in its corners.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "support/part_fixture.h"
+
+namespace {
+
+constexpr int RefractedRow = 2;
+constexpr int GreetingsRow = 12;
+
+// Brightness of a palette entry, 0..63.
+double Luma(const uint8_t* palette, int i) {
+  return 0.299 * palette[3 * i] + 0.587 * palette[3 * i + 1] + 0.114 * palette[3 * i + 2];
+}
+
+// Palette entries 101..255 of the greetings are ours: the trails of the
+// names must fade from the letters' white and yellow through red to dark,
+// so that no picture has more than a quarter of its pixels above half
+// brightness, while the names themselves stay bright.
+TEST(GeneratedShow, GreetingTrailsNeverWashTheScreenOut) {
+  PartRunSettings s = OnGeneratedData(GreetingsRow);
+  ASSERT_FALSE(s.dataDir.empty()) << NoGeneratedData;
+  double worst = 0, brightest = 0;
+  uint32_t pictures = 0;
+  s.onFrame = [&](const FrameView& v) {
+    int bright = 0;
+    for (int i = 0; i < 64000; ++i) bright += Luma(v.palette, v.pixels[i]) > 31.5;
+    const double fraction = bright / 64000.0;
+    worst = std::max(worst, fraction);
+    if (v.frame > 10) brightest = std::max(brightest, fraction);
+    ++pictures;
+  };
+  const PartRun run = RunPart(s);
+  ASSERT_TRUE(run.returned) << run.text;
+  ASSERT_GT(pictures, 300u);
+  EXPECT_LE(worst, 0.25) << "a bright wash over the screen";
+  EXPECT_GT(brightest, 0.01) << "the names themselves are bright";
+}
+
+// Once the bands are dense the refraction reads past the picture's first and
+// last rows near the corners. The picture holds no black, so any black
+// pixel inside the black border is a read beyond the picture that was left
+// dark; there must be none.
+TEST(GeneratedShow, RefractedPictureKeepsItsEdgesInTheCorners) {
+  PartRunSettings s = OnGeneratedData(RefractedRow);
+  ASSERT_FALSE(s.dataDir.empty()) << NoGeneratedData;
+  uint32_t pictures = 0, withBlack = 0, worst = 0;
+  s.onFrame = [&](const FrameView& v) {
+    if (v.frame < 700) return;  // from shift 7 on
+    uint32_t black = 0;
+    for (int y = 1; y <= 197; ++y)
+      for (int x = 1; x <= 318; ++x) {
+        const uint8_t* c = v.palette + 3 * v.pixels[y * 320 + x];
+        black += c[0] == 0 && c[1] == 0 && c[2] == 0;
+      }
+    ++pictures;
+    withBlack += black > 0;
+    worst = std::max(worst, black);
+  };
+  const PartRun run = RunPart(s);
+  ASSERT_TRUE(run.returned) << run.text;
+  ASSERT_GT(pictures, 100u);
+  EXPECT_EQ(withBlack, 0u) << "pictures with black inside the border, up to " << worst << " pixels";
+}
+
+}  // namespace
