@@ -8,6 +8,7 @@
 #include "control/timer.h"
 #include "control/toolkit.h"
 #include "data/memory.h"
+#include "parts/greetings.h"
 #include "parts/parts.h"
 #include "video/effects.h"
 #include "video/palette.h"
@@ -43,12 +44,7 @@ static_assert(GreetingsFit(), "names of 1 to 10 characters the font can show");
 
 }  // namespace
 
-void PartGreetings() {
-  ResetPartTicks();
-  ClearBuffers();
-  SetOutputMode(25);
-  BuildZoomTables(15);
-
+Palette GreetingPalette() {
   Palette palette;
   PaletteGradient(0, Colour{0, 0, 0}, 50, Colour{63, 0, 0}, palette);
   PaletteGradient(50, Colour{63, 0, 0}, 100, Colour{63, 63, 0}, palette);
@@ -62,6 +58,16 @@ void PartGreetings() {
   PaletteGradient(150, Colour{22, 2, 0}, 190, Colour{63, 10, 0}, palette);
   PaletteGradient(190, Colour{63, 10, 0}, 224, Colour{63, 40, 0}, palette);
   PaletteGradient(224, Colour{63, 52, 8}, 255, Colour{63, 63, 63}, palette);
+  return palette;
+}
+
+void PartGreetings() {
+  ResetPartTicks();
+  ClearBuffers();
+  SetOutputMode(25);
+  BuildZoomTables(15);
+
+  const Palette palette = GreetingPalette();
   SetPalettePending(0, 255, palette);
 
   int16_t x = -1, y = 0;

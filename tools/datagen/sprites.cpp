@@ -14,6 +14,7 @@
 #include "art_image.h"
 #include "art_look.h"
 #include "datagen.h"
+#include "parts/greetings.h"
 #include "video/sprite.h"
 
 namespace art {
@@ -120,12 +121,10 @@ std::vector<uint8_t> RenderBanner(const std::string& text, int w, int h) {
 void GenSprites(EntryList& out) {
   using namespace art;
   std::vector<uint8_t> bank = {'S', 'P', 'R'};
-  uint8_t palette[768] = {};
-  // The greeting colours: black to red to yellow, then on to white.
-  FillRamp(palette, 0, 50, {{0, {0, 0, 0}}, {1, {63, 0, 0}}});
-  FillRamp(palette, 50, 100, {{0, {63, 0, 0}}, {1, {63, 63, 0}}});
-  FillRamp(palette, 101, 255, {{0, {63, 63, 4}}, {1, {63, 63, 63}}});
-  bank.insert(bank.end(), palette, palette + 768);
+  // The bank's own palette: the greeting part's, under which the font is
+  // seen last.
+  const Palette palette = GreetingPalette();
+  bank.insert(bank.end(), palette.bytes, palette.bytes + 768);
   // Slots 1..32 have built-in sizes; every later slot is empty.
   for (int slot = 1; slot <= 32; ++slot) {
     const int w = BuiltInSpriteSizes[slot].width, h = BuiltInSpriteSizes[slot].height;
