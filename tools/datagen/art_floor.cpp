@@ -58,7 +58,7 @@ Picture MakeFloor() {
     }
     val = val + lit;
     if (edge < grout) val = 0.06 + 0.04 * HashUnit(static_cast<int>(x * 3), static_cast<int>(y * 3), 5);
-    // The medallion: rings of inlay around a compass star.
+    // The medallion: rings of inlay around a pale hub.
     const double rOut = 76, rBand = 66, rIn = 60;
     if (r < rOut + 1.5) {
       double ringM = Marble(x, y, 300, 1.6);
