@@ -1,7 +1,8 @@
 // The generated data as the parts show it: whole parts run on the build's
 // TARVE.DAT, and every picture they show is measured for what a viewer must
 // be able to see. The greetings' trails fade instead of washing the screen
-// out, and the refracted picture keeps the picture's edges in its corners.
+// out, the refracted picture keeps the picture's edges in its corners, and
+// the donut swarm has its mirrored ball behind it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 namespace {
 
 constexpr int RefractedRow = 2;
+constexpr int DonutRow = 11;
 constexpr int GreetingsRow = 12;
 
 // Brightness of a palette entry, 0..63.
@@ -67,6 +69,29 @@ TEST(GeneratedShow, RefractedPictureKeepsItsEdgesInTheCorners) {
   ASSERT_TRUE(run.returned) << run.text;
   ASSERT_GT(pictures, 100u);
   EXPECT_EQ(withBlack, 0u) << "pictures with black inside the border, up to " << worst << " pixels";
+}
+
+// The donut part never clears the screen: the large mirrored ball behind
+// the swarm (BEIGE031's ramp, entries 1..127, under the donuts' 128..255)
+// is what renews the picture between the donuts, which otherwise smear into
+// one mass. Between the sharpening opening and the thumbnail cross it must
+// hold a good share of the screen.
+TEST(GeneratedShow, DonutSwarmHasItsBallBehindIt) {
+  PartRunSettings s = OnGeneratedData(DonutRow);
+  ASSERT_FALSE(s.dataDir.empty()) << NoGeneratedData;
+  double share = 0;
+  uint32_t pictures = 0;
+  s.onFrame = [&](const FrameView& v) {
+    if (v.frame < 20 || v.ticks > 1050 - 450) return;
+    int ball = 0;
+    for (int i = 0; i < 64000; ++i) ball += v.pixels[i] >= 1 && v.pixels[i] <= 127;
+    share += ball / 64000.0;
+    ++pictures;
+  };
+  const PartRun run = RunPart(s);
+  ASSERT_TRUE(run.returned) << run.text;
+  ASSERT_GT(pictures, 200u);
+  EXPECT_GT(share / pictures, 0.2) << "the ball's share of the screen";
 }
 
 }  // namespace
