@@ -149,7 +149,7 @@ TEST_F(ArtData, TransparentBackgrounds) {
       if (p == 0) continue;
       if (y >= 150) {
         ++drawn;
-      } else if (r < 27.0 && Luma(pal.bytes, p) < 2.0) {
+      } else if (r < 31.0 && Luma(pal.bytes, p) < 2.0) {
         ++farEnd;
       } else {
         ++stray;

@@ -1,8 +1,9 @@
 // The generated data as the parts show it: whole parts run on the build's
 // TARVE.DAT, and every picture they show is measured for what a viewer must
 // be able to see. The greetings' trails fade instead of washing the screen
-// out, the refracted picture keeps the picture's edges in its corners, and
-// the donut swarm has its mirrored ball behind it.
+// out, the refracted picture keeps the picture's edges in its corners, the
+// tunnel's ball stands out in the tunnel's dark far end, and the donut
+// swarm has its mirrored ball behind it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 namespace {
 
 constexpr int RefractedRow = 2;
+constexpr int TunnelRow = 7;
 constexpr int DonutRow = 11;
 constexpr int GreetingsRow = 12;
 
@@ -69,6 +71,36 @@ TEST(GeneratedShow, RefractedPictureKeepsItsEdgesInTheCorners) {
   ASSERT_TRUE(run.returned) << run.text;
   ASSERT_GT(pictures, 100u);
   EXPECT_EQ(withBlack, 0u) << "pictures with black inside the border, up to " << worst << " pixels";
+}
+
+// The tunnel's ball rests at the vanishing point, where the tunnel's rows
+// crowd into noise. The logo overlay darkens that far end, and the ball
+// stands in it: once it has arrived, the middle of the picture is the ball
+// (not dark) and a dark ring surrounds it. Strobe frames (all white) and
+// the closing melt are left out.
+TEST(GeneratedShow, TunnelBallStandsInTheDarkFarEnd) {
+  PartRunSettings s = OnGeneratedData(TunnelRow);
+  ASSERT_FALSE(s.dataDir.empty()) << NoGeneratedData;
+  uint32_t pictures = 0, hidden = 0, noRing = 0;
+  s.onFrame = [&](const FrameView& v) {
+    if (v.frame < 100 || v.ticks > 650 - 110 || Luma(v.palette, 1) > 30) return;
+    int middle = 0, middleDark = 0, ring = 0, ringDark = 0;
+    for (int y = 60; y < 140; ++y)
+      for (int x = 120; x < 200; ++x) {
+        const double dx = x + 0.5 - 160.0, dy = y + 0.5 - 100.0, r2 = dx * dx + dy * dy;
+        const bool dark = Luma(v.palette, v.pixels[y * 320 + x]) < 3.0;
+        if (r2 < 11.0 * 11.0) middle++, middleDark += dark;
+        if (r2 > 19.5 * 19.5 && r2 < 21.5 * 21.5) ring++, ringDark += dark;
+      }
+    ++pictures;
+    hidden += middleDark * 10 > middle;
+    noRing += ringDark * 2 < ring;
+  };
+  const PartRun run = RunPart(s);
+  ASSERT_TRUE(run.returned) << run.text;
+  ASSERT_GT(pictures, 100u);
+  EXPECT_EQ(hidden, 0u) << "pictures whose middle is dark: no ball there";
+  EXPECT_EQ(noRing, 0u) << "pictures without the dark far end around the ball";
 }
 
 // The donut part never clears the screen: the large mirrored ball behind

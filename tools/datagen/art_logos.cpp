@@ -129,7 +129,7 @@ Picture MakeMakersLogo() {
 // The far end of the tunnel part: its vanishing point (the centre of the
 // tunnel maps), the radius of the solid dark and of the dither's end.
 constexpr double FarEndX = 160.0, FarEndY = 100.0;
-constexpr double FarEndSolid = 15.0, FarEndRadius = 26.0;
+constexpr double FarEndSolid = 22.0, FarEndRadius = 30.0;
 constexpr uint8_t FarEndColour = 1;
 
 Picture MakeLogoOverlay() {
