@@ -29,6 +29,7 @@ constexpr uint8_t PlainMode = 1;
 constexpr uint16_t FirstColumns = 5;
 constexpr uint16_t FullColumns = 320;
 constexpr int DonutCount = 8;
+constexpr double BallScale = -6.0;  // inside out, six times the ball object (see SetUp)
 constexpr int16_t CrossTicks = 400;  // the last ticks of the part
 constexpr uint32_t RowPeriod = 8;    // frames between two new rows at the soonest
 constexpr int16_t GridRows = 5;
@@ -95,7 +96,13 @@ void SetUp() {
   SetTexture(s.ball, -1, s.beige);
   SetEnvMap(s.ball, -1, s.beige);
   SetShadeTable(s.ball, -1, s.lightSet);
-  ScaleMesh(s.ball, -1, -2.0);
+  // Turned inside out and enlarged to a large mirrored ball behind the
+  // swarm. The ball object is sized as the small wire ball of the other
+  // parts (radius 50), so it is enlarged six times rather than twice: the
+  // ball stays as large as the swarm needs (radius 300 at depth 1300). The
+  // part never clears the screen, and the ball is what renews the picture
+  // behind the donuts; a small one leaves them smearing into one mass.
+  ScaleMesh(s.ball, -1, BallScale);
 
   for (int i = 0; i < DonutCount; ++i) {
     Object3D& d = s.donut[i];

@@ -8,6 +8,7 @@
 #include "control/timer.h"
 #include "control/toolkit.h"
 #include "data/memory.h"
+#include "parts/greetings.h"
 #include "parts/parts.h"
 #include "video/effects.h"
 #include "video/palette.h"
@@ -20,13 +21,16 @@ constexpr int GreetingCount = 33;
 constexpr uint32_t NameInterval = 6;  // frames between two names
 
 // Invented groups and people, at most ten characters each, in the letters,
-// digits 1 to 3 and spaces the font can show.
+// digits 1 to 3 and spaces the font can show. At three refreshes a frame the
+// part has time for the first nineteen (one every sixth frame): they mix
+// short and long names and end on "YOU", the last picture of the show. The
+// rest follow in case a part runs longer.
 constexpr std::array<std::string_view, GreetingCount> Greetings = {
-    "LUMEN",      "FROSTBYTE",  "KOBALT",     "NIGHTOWLS", "PIXEL ARK", "ORBITAL",   "VANTA",
-    "HEXAGRAM",   "MOTH",       "SUBSPACE",   "CRYOTEK",   "QUASAR",    "TIDEPOOL",  "ZENITH",
-    "BLUE FERN",  "ECHO VAULT", "GLIMMER",    "RUST CREW", "NOVA",      "IRONWOOD",  "SPARKLE3",
-    "DRIFT",      "MAGNETAR",   "OUTRUN",     "WAVEFORM",  "HALCYON",   "JADE",      "POLYMER",
-    "THE CIRCLE", "VOXEL",      "STARLING",   "MIDNIGHT",  "YOU",
+    "LUMEN",     "KOBALT",    "ORBITAL",  "VANTA",      "FROSTBYTE", "MOTH",      "QUASAR",
+    "CRYOTEK",   "PIXEL ARK", "ZENITH",   "NOVA",       "TIDEPOOL",  "DRIFT",     "HALCYON",
+    "JADE",      "ECHO VAULT", "VOXEL",   "THE CIRCLE", "YOU",       "NIGHTOWLS", "HEXAGRAM",
+    "SUBSPACE",  "BLUE FERN", "GLIMMER",  "RUST CREW",  "IRONWOOD",  "SPARKLE3",  "MAGNETAR",
+    "OUTRUN",    "WAVEFORM",  "POLYMER",  "STARLING",   "EVERYONE",
 };
 constexpr bool GreetingsFit() {
   for (std::string_view name : Greetings) {
@@ -40,17 +44,30 @@ static_assert(GreetingsFit(), "names of 1 to 10 characters the font can show");
 
 }  // namespace
 
+Palette GreetingPalette() {
+  Palette palette;
+  PaletteGradient(0, Colour{0, 0, 0}, 50, Colour{63, 0, 0}, palette);
+  PaletteGradient(50, Colour{63, 0, 0}, 100, Colour{63, 63, 0}, palette);
+  // Entries 101..255 hold the font (outline 136, lettering 224..255) and
+  // what its trails decay through: the smoothing takes about one step a
+  // frame off every pixel, so the colours fall from the white and yellow of
+  // the letters through orange and red to embers within a few dozen steps,
+  // and the screen never fills with one bright wash. (A trail that sinks
+  // below 101 glows once more through the fire ramp on its way to black.)
+  PaletteGradient(101, Colour{0, 0, 0}, 150, Colour{22, 2, 0}, palette);
+  PaletteGradient(150, Colour{22, 2, 0}, 190, Colour{63, 10, 0}, palette);
+  PaletteGradient(190, Colour{63, 10, 0}, 224, Colour{63, 40, 0}, palette);
+  PaletteGradient(224, Colour{63, 52, 8}, 255, Colour{63, 63, 63}, palette);
+  return palette;
+}
+
 void PartGreetings() {
   ResetPartTicks();
   ClearBuffers();
   SetOutputMode(25);
   BuildZoomTables(15);
 
-  Palette palette;
-  PaletteGradient(0, Colour{0, 0, 0}, 50, Colour{63, 0, 0}, palette);
-  PaletteGradient(50, Colour{63, 0, 0}, 100, Colour{63, 63, 0}, palette);
-  // The font's shades (128..255) continue the fire from yellow to white.
-  PaletteGradient(100, Colour{63, 63, 0}, 255, Colour{63, 63, 63}, palette);
+  const Palette palette = GreetingPalette();
   SetPalettePending(0, 255, palette);
 
   int16_t x = -1, y = 0;

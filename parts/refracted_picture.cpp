@@ -104,6 +104,20 @@ void DrawRefraction() {
   }
 }
 
+// The bytes of the picture block past the picture are what the refraction
+// reads beyond its first and last rows (near the corners, once the bands
+// are dense): they continue the picture by repeating its edge rows, the
+// last row after the picture and the first row's end before it (offsets
+// that wrap below 0 land at the block's end), so the corners show the
+// picture's edges rather than black.
+void FillBeyondPicture() {
+  constexpr uint32_t Pixels = 64000, Tail = 65536 - Pixels;  // up to the allocator's spare byte
+  constexpr uint32_t Half = Tail / 2;
+  uint8_t* p = s.picture;
+  for (uint32_t k = 0; k < Half; ++k) p[Pixels + k] = p[Pixels - ScreenWidth + k % ScreenWidth];
+  for (uint32_t k = 1; k <= Tail - Half; ++k) p[65536 - k] = p[ScreenWidth - 1 - (k - 1) % ScreenWidth];
+}
+
 void SetUp() {
   ClearBuffers();
   SetOutputMode(PlainMode);
@@ -111,6 +125,7 @@ void SetUp() {
     Fail("Not enough memory for the refracted picture");
   BuildCosine();
   if (!LoadPicture("FONDO3", s.picture, s.original)) FailFile("FONDO3.IMG");
+  FillBeyondPicture();
   TintRed(0, 255, s.original, s.red);
   TintYellow(0, 255, s.original, s.yellow);
   FillPaletteRange(s.white, 0, 255, White);

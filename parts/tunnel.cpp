@@ -42,6 +42,7 @@ constexpr uint8_t TileColour = 255;
 
 constexpr double BallStartDepth = 50000.0;
 constexpr double BallRestDepth = 4500.0;
+constexpr double BallScale = 3.0;
 constexpr double BallApproach = 500.0;
 
 constexpr int TextureCount = 6;
@@ -118,6 +119,10 @@ void SetUp() {
   if (!LoadObject(s.ball, "BOLA")) FailFile("BOLA.3DN");
   SetDrawMode(s.ball, -1, ModeTextured);
   SetTexture(s.ball, -1, Current().texture);
+  // The ball object is sized as the small wire ball of other parts; at its
+  // resting depth here, far down the tunnel, it is shown three times as
+  // large so that it reads as a ball in the tunnel's dark far end.
+  ScaleMesh(s.ball, -1, BallScale);
   s.ball->posZ = BallStartDepth;
   if (!CreateScene(s.scene, SceneCapacity)) Fail("Not enough memory for the scene");
 

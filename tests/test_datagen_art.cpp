@@ -2,15 +2,18 @@
 // must give the same bytes; every picture and the bank are read back through
 // the demo's loaders and checked against what the parts need (6-bit ramps
 // with a near-white top, the palette halves they may use, transparent
-// backgrounds, the font's slots, pixel range and shared baseline).
+// backgrounds, the font's slots, its light lettering ringed by a dark
+// outline, and its shared baseline).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,7 @@
 #include "video/palette.h"
 #include "video/picture.h"
 #include "video/sprite.h"
+#include "engine3d/texture.h"
 
 namespace {
 
@@ -123,7 +127,8 @@ TEST_F(ArtData, PicturesLoadWithSixBitRampsAndANearWhiteEntry) {
 
 // The event logo zooms in with colour 0 transparent and the overlay lies on
 // the tunnel: their backgrounds must be 0, the logo on the overlay small and
-// along the bottom.
+// along the bottom, and the only other thing on it the dark far end of the
+// tunnel around its vanishing point (160, 100), solid in the middle.
 TEST_F(ArtData, TransparentBackgrounds) {
   std::vector<uint8_t> logo(64000), overlay(64000);
   Palette pal;
@@ -135,24 +140,46 @@ TEST_F(ArtData, TransparentBackgrounds) {
   EXPECT_EQ(border, 0) << "the logo's edges show when it is magnified";
   EXPECT_GT(std::count(logo.begin(), logo.end(), 0), 64000 / 3);
   EXPECT_LT(std::count(logo.begin(), logo.end(), 0), 60000);
-  int drawn = 0, high = 0;
+  int drawn = 0, stray = 0, farEnd = 0, holes = 0;
   for (int y = 0; y < 200; ++y)
-    for (int x = 0; x < 320; ++x)
-      if (overlay[y * 320 + x] != 0) {
+    for (int x = 0; x < 320; ++x) {
+      const uint8_t p = overlay[y * 320 + x];
+      const double r = std::hypot(x + 0.5 - 160.0, y + 0.5 - 100.0);
+      if (r < 12.0) holes += p == 0;
+      if (p == 0) continue;
+      if (y >= 150) {
         ++drawn;
-        high += y < 150;
+      } else if (r < 31.0 && Luma(pal.bytes, p) < 2.0) {
+        ++farEnd;
+      } else {
+        ++stray;
       }
+    }
   EXPECT_GT(drawn, 2000);
   EXPECT_LT(drawn, 64000 / 8);
-  EXPECT_EQ(high, 0);
+  EXPECT_EQ(stray, 0) << "pixels above the logo away from the tunnel's far end";
+  EXPECT_EQ(holes, 0) << "the far end is solid in the middle";
+  EXPECT_GT(farEnd, 600);
 }
 
+// Every caption and word must read over whatever it is drawn on: light
+// lettering (the top of the ramp) wholly ringed by one dark outline colour,
+// so that no lettering pixel touches a transparent one. The glyphs are drawn
+// under 1KZ04's upper ramp (part 5, entries 0..127 black) and the greeting
+// palette, whose entry 128 is black; the banners under ALTAQUA's ramp.
 TEST_F(ArtData, SpriteBankFillsTheBuiltInSlots) {
   const Bytes& file = Gen().a["TARVE.SPR"];
   uint32_t expected = 3 + 768;
   for (int s = 1; s <= 32; ++s) expected += BuiltInSpriteSizes[s].width * BuiltInSpriteSizes[s].height;
   EXPECT_EQ(file.size(), expected);
   for (int i = 0; i < 768; ++i) ASSERT_LE(file[3 + i], 63) << "palette byte " << i;
+  Texture tex = nullptr;
+  Palette altaqua, amber;
+  ASSERT_TRUE(LoadTexture("ALTAQUA", tex, altaqua));
+  FreeTexture(tex);
+  ASSERT_TRUE(LoadTexture("1KZ04", tex, amber));
+  FreeTexture(tex);
+  for (int i = 0; i < 128 * 3; ++i) amber.bytes[i] = 0;  // as part 5 shows its words
   SharedSprites = SpriteBank();
   Palette pal;
   ASSERT_TRUE(LoadSpriteBank("TARVE", pal));
@@ -164,19 +191,32 @@ TEST_F(ArtData, SpriteBankFillsTheBuiltInSlots) {
     ASSERT_EQ(s.width, BuiltInSpriteSizes[slot].width);
     ASSERT_EQ(s.height, BuiltInSpriteSizes[slot].height);
     ASSERT_NE(s.pixels, nullptr);
-    int ink = 0, wrong = 0, rightmost = -1, bottom = -1;
+    const Palette& under = slot < FirstGlyphSlot ? altaqua : amber;
+    auto at = [&](int x, int y) { return x < 0 || y < 0 || x >= s.width || y >= s.height ? 0 : s.pixels[y * s.width + x]; };
+    int letters = 0, bare = 0, dim = 0, rightmost = -1, bottom = -1;
+    std::set<int> outline;
     for (int y = 0; y < s.height; ++y)
       for (int x = 0; x < s.width; ++x) {
-        uint8_t p = s.pixels[y * s.width + x];
+        const uint8_t p = at(x, y);
         if (p == 0) continue;
-        ++ink;
-        wrong += p < 128;
         rightmost = std::max(rightmost, x);
         bottom = std::max(bottom, y);
+        if (Luma(under.bytes, p) < 20.0) {
+          outline.insert(p);
+          continue;
+        }
+        ++letters;
+        dim += Luma(under.bytes, p) < 38.0;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) bare += at(x + dx, y + dy) == 0;
       }
-    EXPECT_EQ(wrong, 0) << "pixels must be 0 or 128..255";
-    EXPECT_GT(ink, s.width * s.height / 8);
+    EXPECT_GT(letters, s.width * s.height / 10);
+    EXPECT_EQ(dim, 0) << "the lettering is light";
+    EXPECT_EQ(bare, 0) << "lettering pixels next to transparent ones: the outline has gaps";
+    ASSERT_EQ(outline.size(), 1u) << "one outline colour";
+    EXPECT_LT(Luma(under.bytes, *outline.begin()), 4.0) << "the outline is dark";
     if (slot >= FirstGlyphSlot) {
+      EXPECT_GE(*outline.begin(), 128) << "glyph pixels stay in the upper half";
       // Text is drawn 28 pixels apart: no glyph may reach into the next one.
       EXPECT_LT(rightmost, advance - 1);
       // All stand on one baseline; only Q's tail (slot 20) goes below it.
@@ -188,6 +228,26 @@ TEST_F(ArtData, SpriteBankFillsTheBuiltInSlots) {
     }
   }
   for (int slot = 1; slot <= 32; ++slot) FreeSprite(static_cast<int16_t>(slot));
+}
+
+// The floor lies under the spiky objects of part 10, magnified from its
+// middle: its medallion is made of rings only. Around every circle of the
+// medallion the brightness stays within the marble's own play; a pointed
+// figure (a star) would swing it from the dark field to its points.
+TEST_F(ArtData, FloorMedallionHasNoPointedFigure) {
+  std::vector<uint8_t> floor(64000);
+  Palette pal;
+  ASSERT_TRUE(LoadPicture("FLOOR24", floor.data(), pal));
+  for (int r = 6; r < 60; r += 4) {
+    std::vector<int> around;
+    for (int k = 0; k < 96; ++k) {
+      const double a = 2.0 * 3.14159265358979 * k / 96;
+      const int x = static_cast<int>(160 + r * std::cos(a)), y = static_cast<int>(100 + r * std::sin(a));
+      around.push_back(floor[y * 320 + x]);
+    }
+    std::sort(around.begin(), around.end());
+    EXPECT_LT(around[86] - around[9], 64) << "radius " << r;
+  }
 }
 
 // The contact sheet reads every entry through the loaders and fails when one

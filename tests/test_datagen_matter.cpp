@@ -192,6 +192,26 @@ TEST_F(MatterData, TexturesTileSeamlessly) {
   }
 }
 
+// The mirrored ball of the donut part wears BEIGE031 as its texture and as
+// its light map (indexed by the normal, centre 128): the map is bright in
+// the middle and dark towards the rim of that disc, so the ball shades from
+// a bright middle to a dark outline instead of reading as a flat disc.
+TEST_F(MatterData, MirrorBallLightMapIsBrightInTheMiddle) {
+  const uint8_t* tex = Entry("BEIGE031.TEX").data() + 3;
+  double middle = 0, rim = 0;
+  int nm = 0, nr = 0;
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) {
+      const double r = std::hypot(x + 0.5 - 128.0, y + 0.5 - 128.0);
+      if (r < 40) middle += tex[y * 256 + x], ++nm;
+      if (r > 104 && r < 124) rim += tex[y * 256 + x], ++nr;
+    }
+  middle /= nm;
+  rim /= nr;
+  EXPECT_GT(middle, 90.0) << "bright mirrors in the middle (level 128 keeps the colour)";
+  EXPECT_GT(middle, 1.6 * rim);
+}
+
 TEST_F(MatterData, HolesTransparencyAndRampRanges) {
   struct Case {
     const char* name;
@@ -232,19 +252,23 @@ class MatterLoaded : public GraphicsTest {
 };
 
 // Each light set with the palettes it is shown under: level 128 keeps the
-// colour, lower levels darken it in proportion, higher ones brighten it
-// towards white, never leaving the colour's ramp.
+// colour, lower levels darken it in proportion down to the set's floor (the
+// part of the colour that level 0 keeps), higher ones brighten it towards
+// white, never leaving the colour's ramp. The sets of the cave and of the
+// ring part keep a floor: their objects turn right away from their one
+// light and must not go black.
 TEST_F(MatterLoaded, LightSetsShadeWithinTheRampsOnScreen) {
   struct Case {
     const char* light;
     std::vector<const char*> palettes;
+    double floor;
   };
   const Case cases[] = {
-      {"ALTAQUA", {"ALTAQUA"}},
-      {"MIX2", {"TUNEL4"}},
-      {"PARANOIA", {"PARANOIA", "ORO", "HUECO", "4KZ04", "7KZ04", "8KZ04"}},
-      {"MIX", {"AZUL351"}},
-      {"MIX3", {"PATRN575"}},
+      {"ALTAQUA", {"ALTAQUA"}, 0.0},
+      {"MIX2", {"TUNEL4"}, 0.375},
+      {"PARANOIA", {"PARANOIA", "ORO", "HUECO", "4KZ04", "7KZ04", "8KZ04"}, 0.0},
+      {"MIX", {"AZUL351"}, 0.375},
+      {"MIX3", {"PATRN575"}, 0.0},
   };
   for (const Case& c : cases) {
     LightSet ls = nullptr;
@@ -265,7 +289,8 @@ TEST_F(MatterLoaded, LightSetsShadeWithinTheRampsOnScreen) {
               ASSERT_GE(out, ls[col * 256 + s - 1]) << c.light << " " << col << "," << s;
             }
             double base = Luma(pal.bytes, col);
-            double want = s <= 128 ? base * s / 128.0 : base + (top - base) * (s - 128) / 127.0;
+            double want = s <= 128 ? base * (c.floor + (1.0 - c.floor) * s / 128.0)
+                                   : base + (top - base) * (s - 128) / 127.0;
             ASSERT_NEAR(Luma(pal.bytes, out), want, 2.5) << c.light << " under " << texName << " " << col << "," << s;
           }
         }
@@ -387,8 +412,12 @@ TEST_F(MatterLoaded, ObjectsFitTheirScenes) {
   // The ring of part 11 (scaled 3.5, centre 456 from the viewer) surrounds
   // the viewer: its inner edge lies beyond the viewer by the near distance.
   EXPECT_GT(3.5 * f["DONUT"].minRadius, 456 + 50);
-  // The wire ball at its resting depth 650 stays within the screen height.
-  EXPECT_LT(f["BOLA"].maxRadius * 512 / 650, 160);
+  // The shared wire ball reads as a small ball: at its resting depth 650
+  // well under half the screen's height across, and on the cue jump to 400
+  // under three quarters of it, yet never a speck.
+  EXPECT_LT(2 * f["BOLA"].maxRadius * 512 / 650, 100);
+  EXPECT_LT(2 * f["BOLA"].maxRadius * 512 / 400, 150);
+  EXPECT_GT(2 * f["BOLA"].maxRadius * 512 / 650, 50);
 }
 
 // The renderer keeps the faces turned to the viewer and drops the others:
@@ -457,9 +486,9 @@ TEST_F(MatterLoaded, RendererKeepsTheFacesTurnedToTheViewer) {
         Vec3 e2{w[2].x - w[0].x, w[2].y - w[0].y, w[2].z - w[0].z};
         double nx = e1.y * e2.z - e1.z * e2.y, ny = e1.z * e2.x - e1.x * e2.z, nz = e1.x * e2.y - e1.y * e2.x;
         double cx = w[0].x, cy = w[0].y, cz = w[0].z;
-        // Faces seen almost edge-on or only a pixel or two in size may go
-        // either way by the rounding of the screen positions; a face clearly
-        // turned away must not be kept.
+        // Faces seen almost edge-on (slivers under two pixels wide) or only
+        // a pixel or two in size may go either way by the rounding of the
+        // screen positions; a face clearly turned away must not be kept.
         double nl = std::sqrt(nx * nx + ny * ny + nz * nz), cl = std::sqrt(cx * cx + cy * cy + cz * cz);
         double sx[3], sy[3];
         for (int q = 0; q < 3; ++q) {
@@ -467,7 +496,11 @@ TEST_F(MatterLoaded, RendererKeepsTheFacesTurnedToTheViewer) {
           sy[q] = w[q].y * scene.focal / w[q].z;
         }
         double area = std::fabs((sx[1] - sx[0]) * (sy[2] - sy[0]) - (sy[1] - sy[0]) * (sx[2] - sx[0])) / 2;
-        if (nl > 0 && area > 6.0 && (cx * nx + cy * ny + cz * nz) / (nl * cl) > 0.1) ++wrong;
+        double longest = 0;
+        for (int q = 0; q < 3; ++q)
+          longest = std::max(longest, std::hypot(sx[(q + 1) % 3] - sx[q], sy[(q + 1) % 3] - sy[q]));
+        const double height = longest > 0 ? 2 * area / longest : 0;  // a sliver's width
+        if (nl > 0 && area > 6.0 && height > 1.5 && (cx * nx + cy * ny + cz * nz) / (nl * cl) > 0.1) ++wrong;
       }
       EXPECT_EQ(wrong, 0) << "kept faces turned away, pose " << p.roll;
       if (cave) {

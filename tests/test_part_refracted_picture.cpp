@@ -266,8 +266,12 @@ std::vector<uint8_t> Expected(uint32_t frame, const std::vector<uint8_t>& pictur
       h[row * 320 + c] = k[((a >> shift) + phase) & 255];
     }
   }
+  // Past the picture the block repeats its edge rows: the last row after
+  // it, the first row's end before it (reached by offsets that wrap below 0).
   std::vector<uint8_t> block(picture);
   block.resize(65536, 0);
+  for (int k = 0; k < 768; ++k) block[64000 + k] = picture[63680 + k % 320];
+  for (int k = 1; k <= 768; ++k) block[65536 - k] = picture[319 - (k - 1) % 320];
   std::vector<uint8_t> out(64000, 0);
   for (int y = 1; y <= 198; ++y)
     for (int x = 1; x <= 318; ++x) {

@@ -1,5 +1,5 @@
-// The floor (FLOOR24): marble tiles seen from above with an inlaid compass
-// star in the middle. It is shown under other textures' palettes, so it is
+// The floor (FLOOR24): marble tiles seen from above with a round inlaid
+// medallion of rings in the middle. It is shown under other textures' palettes, so it is
 // drawn as pure brightness (index = brightness) over the whole range.
 #include <algorithm>
 
@@ -31,27 +31,6 @@ double Marble(double x, double y, uint32_t seed, double scale) {
 
 constexpr double Cx = 160, Cy = 100;
 
-// Distance to an eight-pointed compass star (long points on the axes).
-double StarDist(double x, double y, double rLong, double rShort, double rInner) {
-  double dx = x - Cx, dy = y - Cy;
-  double r = Length(dx, dy), a = Atan2(dy, dx);
-  // Angle into the nearest 45-degree sector, 0 at a point.
-  double sector = Pi / 4.0;
-  double k = std::floor(a / sector + 0.5);
-  double off = std::fabs(a - k * sector);
-  bool longPoint = (static_cast<long>(k) & 1) == 0;
-  double tip = longPoint ? rLong : rShort;
-  // The point's edge: a straight line from the tip to the inner radius at 22.5 degrees.
-  double half = sector / 2.0;
-  double px = r * Cos(off), py = r * Sin(off);
-  double ix = rInner * Cos(half), iy = rInner * Sin(half);
-  // Signed distance to the line from (tip, 0) to (ix, iy); negative inside.
-  double ex = ix - tip, ey = iy;
-  double len = Length(ex, ey);
-  double side = ((px - tip) * ey - py * ex) / len;
-  return side;
-}
-
 }  // namespace
 
 Picture MakeFloor() {
@@ -79,7 +58,7 @@ Picture MakeFloor() {
     }
     val = val + lit;
     if (edge < grout) val = 0.06 + 0.04 * HashUnit(static_cast<int>(x * 3), static_cast<int>(y * 3), 5);
-    // The medallion: rings of inlay around a compass star.
+    // The medallion: rings of inlay around a pale hub.
     const double rOut = 76, rBand = 66, rIn = 60;
     if (r < rOut + 1.5) {
       double ringM = Marble(x, y, 300, 1.6);
@@ -95,23 +74,18 @@ Picture MakeFloor() {
       } else if (r > rIn) {
         out = 0.72 + 0.2 * ringM;  // pale ring
       } else {
-        out = 0.12 + 0.14 * ringM;  // dark field behind the star
-        double sLong = StarDist(x, y, 57, 38, 19);
-        if (sLong < 0.5) {
-          // Each point in two halves, one lit and one in shade, like a raised inlay.
-          double a = Atan2(dyc, dxc);
-          double k = std::floor(a / (Pi / 4.0));
-          double half = (static_cast<long>(k) & 1) ? 1.0 : 0.0;
-          double face = half > 0.5 ? 0.92 : 0.58;
-          double starV = face + 0.06 * ringM;
-          out = Mix(out, starV, SmoothStep(0.5, -0.5, sLong));
-        }
-        double hub = r - 7.0;
-        out = Mix(out, 0.35 + 0.1 * ringM, SmoothStep(0.6, -0.6, hub));
-        out = Mix(out, 1.0, SmoothStep(0.6, -0.6, r - 2.5));
+        // Dark field with a pale inlaid ring and a pale hub: only circles,
+        // nothing pointed that could pass for one of the spiky objects
+        // drawn over the floor.
+        out = 0.12 + 0.14 * ringM;
+        double ring = std::fabs(r - 36.0) - 5.0;
+        out = Mix(out, 0.70 + 0.18 * ringM, SmoothStep(0.6, -0.6, ring));
+        double hub = r - 14.0;
+        out = Mix(out, 0.62 + 0.2 * ringM, SmoothStep(0.6, -0.6, hub));
       }
       // Thin dark lines between the rings.
-      double line = std::min({std::fabs(r - rOut), std::fabs(r - rBand), std::fabs(r - rIn)});
+      double line = std::min({std::fabs(r - rOut), std::fabs(r - rBand), std::fabs(r - rIn), std::fabs(r - 31.0),
+                              std::fabs(r - 41.0), std::fabs(r - 14.0)});
       out = Mix(out, 0.06, SmoothStep(1.1, 0.3, line));
       // The medallion cuts cleanly into the tiles.
       val = Mix(val, out, SmoothStep(rOut + 1.5, rOut, r));

@@ -126,6 +126,12 @@ Picture MakeMakersLogo() {
   return pic;
 }
 
+// The far end of the tunnel part: its vanishing point (the centre of the
+// tunnel maps), the radius of the solid dark and of the dither's end.
+constexpr double FarEndX = 160.0, FarEndY = 100.0;
+constexpr double FarEndSolid = 22.0, FarEndRadius = 30.0;
+constexpr uint8_t FarEndColour = 1;
+
 Picture MakeLogoOverlay() {
   Picture pic;
   FillRamp(pic.palette, 0, 255, MossRamp());
@@ -151,6 +157,17 @@ Picture MakeLogoOverlay() {
   for (int y = 0; y < PicH; ++y)
     for (int x = 0; x < PicW; ++x)
       if (cover.At(x, y) >= 0.5) pic.At(x, y) = std::max<uint8_t>(1, RampIndex(g.At(x, y), 0, 255, x, y, 0.0));
+  // The tunnel's far end, where its texture rows crowd together, is dark: a
+  // near-black disc around the vanishing point, thinning out in a dither
+  // that the tunnel's blur turns into a soft edge. The ball of the tunnel
+  // part flies in right there and stands out against it; under the
+  // picture's own palette the disc is black on black.
+  for (int y = 0; y < PicH; ++y)
+    for (int x = 0; x < PicW; ++x) {
+      double r = Length(x + 0.5 - FarEndX, y + 0.5 - FarEndY);
+      double open = SmoothStep(FarEndSolid, FarEndRadius, r);
+      if (open < 0.5 + Bayer4(x, y) && pic.At(x, y) == 0) pic.At(x, y) = FarEndColour;
+    }
   return pic;
 }
 

@@ -4,7 +4,7 @@
 
 namespace matter {
 
-std::vector<uint8_t> ShadeTable(const RampLayout& layout) {
+std::vector<uint8_t> ShadeTable(const RampLayout& layout, int floor) {
   std::vector<uint8_t> t(65536);
   for (int c = 0; c < 256; ++c) {
     int k = layout.RampOf(c);
@@ -13,7 +13,7 @@ std::vector<uint8_t> ShadeTable(const RampLayout& layout) {
     for (int s = 0; s < 256; ++s) {
       int q;
       if (p == 0) q = 0;
-      else if (s <= 128) q = (p * s + 64) / 128;
+      else if (s <= 128) q = (p * (floor * 128 + (128 - floor) * s) + 8192) / 16384;
       else q = p + ((n - p) * (s - 128) + 63) / 127;
       t[(c << 8) | s] = static_cast<uint8_t>(a + q);
     }

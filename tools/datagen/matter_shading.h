@@ -11,7 +11,12 @@ namespace matter {
 // 65536 bytes, [colour][level]: level 128 keeps the colour, lower levels move
 // it down its ramp towards the ramp's black, higher levels up towards the
 // ramp's top (near white). A ramp's black stays black at every level.
-std::vector<uint8_t> ShadeTable(const RampLayout& layout);
+// floor (0..128, in 128ths) is the part of the colour that level 0 keeps:
+// with a floor the faces turned away from the light stay readable; levels
+// 0..128 then run evenly from that part up to the colour itself.
+std::vector<uint8_t> ShadeTable(const RampLayout& layout, int floor = 0);
+// The floor of the sets whose objects the light leaves in the dark (MIX2, MIX).
+constexpr int LitFloor = 48;
 
 // 65536 bytes, [screen colour][shade]: the colour m such that
 // shade[m][shade] comes closest to a see-through glass over the screen

@@ -1,4 +1,4 @@
-// Stone and ceramic textures: rock, granite, marble, travertine, tiles.
+// Stone and ceramic textures: rock, granite, marble, mirror tiles, tiles.
 #include <cmath>
 
 #include "matter_textures.h"
@@ -96,40 +96,31 @@ Texels MakeBurgn812() {
   return t;
 }
 
-// Beige travertine: wavy layers, scattered pores and fine grain, on the
-// ramp 0..127. The ball of its part uses it as its own light map, so it
-// keeps to the lower levels with a clear contrast.
+// Mirror tiles in beige gold, on the ramp 0..127: the mirrored ball of the
+// donut part wears it as its texture and as its own light map. A grid of
+// 16 x 16 small square mirrors, each catching its own brightness and a
+// slant of light across it. As a light map (indexed by the
+// normal, centre 128) the picture is bright in the middle and dark towards
+// the radius the ball's outline reaches: the ball shades from a bright
+// middle to a dark rim, and the mirrors glint as the faces turn. As the
+// texture the mirrors run round the ball, and that dark circle with them,
+// showing it turn.
 Texels MakeBeige031() {
-  Field height, albedo;
+  constexpr int Cell = 16;
+  Texels t(65536);
   for (int y = 0; y < 256; ++y) {
     for (int x = 0; x < 256; ++x) {
       double px = x + 0.5, py = y + 0.5;
-      double wy = py + 9.0 * FbmGrad(px, py, 2, 3, 0.5, 81);
-      double layers = 0.0, amp = 1.0, tot = 0.0;
-      for (int o = 0; o < 4; ++o) {
-        int c = 12 << o;
-        layers += amp * ValueNoise(px * 2.0 / 256.0, wy * c / 256.0, 2, c, 82 + o);
-        tot += amp;
-        amp *= 0.55;
-      }
-      layers /= tot;
-      CellResult pore = Cellular(px, wy, 40, 83, 1.0);
-      double pr = 0.8 + 2.6 * HashUnit(Hash32(pore.id));
-      bool isPore = HashUnit(pore.id) < 0.22 && pore.f1 < pr;
-      double grain = FbmValue(px, py, 64, 2, 0.5, 84);
-      double h = 1.5 * layers + 0.6 * grain - (isPore ? 1.6 * (1.0 - pore.f1 / pr) : 0.0);
-      height.at(x, y) = 2.0 * h;
-      double a = 0.66 + 0.4 * (layers - 0.5) + 0.1 * (grain - 0.5);
-      if (isPore) a -= 0.3 * (1.0 - 0.5 * pore.f1 / pr);
-      albedo.at(x, y) = a;
+      int ci = x / Cell, cj = y / Cell;
+      double fx = Local(px, Cell), fy = Local(py, Cell);
+      double mirror = 0.55 + 0.55 * HashUnit(Hash2(ci, cj, 85));
+      double slant = (fx - fy) / Cell * (HashUnit(Hash2(ci, cj, 86)) - 0.5);
+      double v = mirror + 0.3 * slant;
+      double r = std::sqrt((px - 128.0) * (px - 128.0) + (py - 128.0) * (py - 128.0));
+      double rim = Smoothstep(60.0, 124.0, r) * (1.0 - Smoothstep(128.0, 150.0, r));
+      t[Tex(x, y)] = static_cast<uint8_t>(Tone(v * (1.0 - 0.62 * rim), 1, 127));
     }
   }
-  Lighting L;
-  L.ambient = 0.45;
-  L.diffuse = 0.65;
-  Field s = ShadeHeight(height, L);
-  Texels t(65536);
-  for (int i = 0; i < 65536; ++i) t[i] = static_cast<uint8_t>(Tone(albedo.v[i] * s.v[i], 1, 127));
   return t;
 }
 

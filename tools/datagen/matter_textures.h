@@ -21,7 +21,7 @@ Texels MakePlateox2();  // riveted steel plates with rust
 Texels MakeTunel4();    // cracked rock, cracks are holes (0)
 Texels MakeGraniros();  // polished pink granite
 Texels MakeBurgn812();  // burgundy marble (ramp 128..255)
-Texels MakeBeige031();  // beige travertine (ramp 0..127)
+Texels MakeBeige031();  // beige-gold mirror tiles under a round glow (ramp 0..127)
 Texels MakeTiled3();    // glazed ceramic tiles with grout
 Texels MakeAzul351();   // blue ornamental tiles (ramp 0..127)
 // Patterns.

@@ -102,16 +102,20 @@ double SmoothMin(double a, double b, double k) {
   return gen::Lerp(b, a, h) - k * h * (1.0 - h);
 }
 
-// BOLA: radius 150, 24 slices (texture twice around) by 16 stacks, 720 faces:
-// nine copies fit one scene (part 7), and the wire ball covers about 120
-// pixels of radius at its resting depth 650.
-MeshData MakeBall() { return UvSphere(150.0, 24, 2, 16); }
+// BOLA: radius 50, 24 slices (texture twice around) by 16 stacks, 720 faces:
+// nine copies fit one scene (part 7). The shared wire ball is a small ball:
+// about 40 pixels of radius at its resting depth 650 and 64 on the cue jump
+// to 400, so the part behind it stays in view.
+constexpr double BallRadius = 50.0;
+MeshData MakeBall() { return UvSphere(BallRadius, 24, 2, 16); }
 
 // DONUT: a torus around the y axis (it lies flat; a pitch of 90 turns its
-// hole to the viewer), ring radius 190, tube radius 45; 24 x 15 segments,
-// 720 faces; the texture four times along the ring, once around the tube.
+// hole to the viewer), ring radius 185, slender tube radius 34 so that the
+// eight small copies of the donut part read as a swarm of rings one sees
+// through rather than one mass; 24 x 15 segments, 720 faces; the texture
+// four times along the ring, once around the tube.
 MeshData MakeDonut() {
-  const double R = 190.0, r = 45.0;
+  const double R = 185.0, r = 34.0;
   MeshData m;
   std::vector<Column> ringCols = matter::SeamColumns(24, 4);
   std::vector<Column> tubeCols = matter::SeamColumns(15, 1);

@@ -27,11 +27,14 @@ void GenTables(EntryList& out) {
   // ALTAQUA's (part 2), TUNEL4's (cave), the single ramps of PARANOIA, ORO
   // and the spike textures, AZUL351's two ramps (ring and rock) and
   // PATRN575's two ramps (donut swarm).
+  // The cave's and the ring part's objects are lit by one light that swings
+  // right round them: their sets keep a floor of light, so a rock turned away
+  // from it stays a rock instead of a black hole in the picture.
   std::vector<uint8_t> single = matter::ShadeTable(TextureLayout("PARANOIA"));
   out.push_back({"ALTAQUA.LGT", LightEntry(matter::ShadeTable(TextureLayout("ALTAQUA")))});
-  out.push_back({"MIX2.LGT", LightEntry(matter::ShadeTable(TextureLayout("TUNEL4")))});
+  out.push_back({"MIX2.LGT", LightEntry(matter::ShadeTable(TextureLayout("TUNEL4"), matter::LitFloor))});
   out.push_back({"PARANOIA.LGT", LightEntry(single)});
-  out.push_back({"MIX.LGT", LightEntry(matter::ShadeTable(TextureLayout("AZUL351")))});
+  out.push_back({"MIX.LGT", LightEntry(matter::ShadeTable(TextureLayout("AZUL351"), matter::LitFloor))});
   out.push_back({"MIX3.LGT", LightEntry(matter::ShadeTable(TextureLayout("PATRN575")))});
 
   std::vector<uint8_t> glass = matter::GlassTable(single);

@@ -18,6 +18,7 @@
 #include "engine3d/scene.h"
 #include "engine3d/texture.h"
 #include "engine3d/vecmath.h"
+#include "parts/greetings.h"
 #include "platform/png_writer.h"
 #include "video/palette.h"
 #include "video/picture.h"
@@ -128,15 +129,6 @@ Palette Range(const Palette& p, int first, int last) {
   Palette out;
   std::memcpy(out.bytes + 3 * first, p.bytes + 3 * first, 3 * (last - first + 1));
   return out;
-}
-
-// The ramps of the greeting part: black, red, yellow, then on to white.
-Palette GreetingPalette() {
-  Palette p;
-  PaletteGradient(0, Colour{0, 0, 0}, 50, Colour{63, 0, 0}, p);
-  PaletteGradient(50, Colour{63, 0, 0}, 100, Colour{63, 63, 0}, p);
-  PaletteGradient(100, Colour{63, 63, 0}, 255, Colour{63, 63, 63}, p);
-  return p;
 }
 
 struct Loaded {
