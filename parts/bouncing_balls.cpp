@@ -37,6 +37,11 @@ constexpr int16_t WidthStep = 50;
 constexpr int16_t DepthStep = 100;
 constexpr double WidthLimit = 1300.0;
 constexpr double NearLimit = 1000.0, FarLimit = 6000.0;
+// The ball object is sized as the small wire ball of other parts; here the
+// balls are shown three times as large and the sphere behind them 45 times,
+// so that the balls read as balls and the sphere fills the background.
+constexpr double BallScale = 3.0;
+constexpr double SphereScale = 45.0;
 
 struct Motion {
   int16_t h = 0, dh = 0, dx = 0, dz = 0;
@@ -79,6 +84,7 @@ void SetUp() {
   if (!LoadLightSet(s.lightSet, "PARANOIA")) FailFile("PARANOIA.LGT");
   if (!LoadTexture("ORO", s.textureO, s.o)) FailFile("ORO.TEX");
   if (!LoadTexture("PARANOIA", s.textureP, s.p)) FailFile("PARANOIA.TEX");
+  ScaleMesh(ball0, -1, BallScale);
   SetEnvMap(ball0, -1, s.textureO);
   SetTexture(ball0, -1, s.textureP);
   StartFade(0, 255, s.p);
@@ -88,7 +94,7 @@ void SetUp() {
   SetTexture(s.sphere, -1, s.textureP);
   SetDrawMode(s.sphere, -1, ModeTexturedEnvLit);
   SetShadeTable(s.sphere, -1, s.lightSet);
-  ScaleMesh(s.sphere, -1, 15.0);
+  ScaleMesh(s.sphere, -1, SphereScale);
   s.sphere->posZ = 10000.0;
 
   if (!LoadSample("REBOTE", s.bounce)) FailFile("REBOTE.WAV");

@@ -35,7 +35,7 @@ constexpr uint32_t BallPeriod = 64;
 constexpr uint8_t SphereLight = 100;
 constexpr uint8_t BallLight = 200;
 constexpr uint8_t TileColour = 255;
-constexpr int32_t BallHalfSize = 40;
+constexpr int32_t BallHalfSize = 13;  // in the object file; the part shows its balls three times as large
 
 Palette SpherePalette() {  // the palette of texture P
   Palette p = GreyRamp();
@@ -284,7 +284,7 @@ TEST(BouncingBalls, SphereAndBallsInEveryFrameMoveByTheirRules) {
     ASSERT_TRUE(scene->second[0].sort);
 
     // The sphere turns by 1, 2 and -1 degrees a frame far behind the balls,
-    // 15 times the ball's size, texture P as its texture and its light map.
+    // 45 times the object file's ball, texture P as its texture and its light map.
     const MeshAddedRecord& s = list->second[0];
     ASSERT_EQ(s.mesh, sphere);
     pitch = TurnUp(pitch, 1.0), roll = TurnUp(roll, 2.0), yaw = TurnDown(yaw, 1.0);
@@ -310,14 +310,14 @@ TEST(BouncingBalls, SphereAndBallsInEveryFrameMoveByTheirRules) {
       for (std::size_t j = 1; j < k; ++j) ASSERT_NE(b.mesh, list->second[j].mesh);
     }
   }
-  // The sphere's vertices are the ball's, enlarged 15 times; the balls keep
-  // the size of the object file.
+  // The balls are the object file's ball enlarged 3 times, the sphere 45
+  // times.
   const std::vector<MeshVertex>& big = p.geometry.mesh(sphere).vertices;
   const std::vector<MeshVertex>& ball = p.geometry.mesh(p.meshes.at(frames).at(1).mesh).vertices;
   ASSERT_EQ(big.size(), ball.size());
   for (std::size_t v = 0; v < ball.size(); ++v) {
     SCOPED_TRACE(v);
-    ASSERT_EQ(std::max({std::abs(ball[v].x), std::abs(ball[v].y), std::abs(ball[v].z)}), BallHalfSize);
+    ASSERT_EQ(std::max({std::abs(ball[v].x), std::abs(ball[v].y), std::abs(ball[v].z)}), 3 * BallHalfSize);
     ASSERT_EQ(big[v].x, 15 * ball[v].x);
     ASSERT_EQ(big[v].y, 15 * ball[v].y);
     ASSERT_EQ(big[v].z, 15 * ball[v].z);

@@ -292,13 +292,13 @@ TEST(DonutSwarm, DonutsAreShrunkClonesAndTheBallIsItsOwnMirroredAndTurning) {
   }
   EXPECT_EQ(drawn[1].ball.roll, -1.0);
   EXPECT_EQ(drawn[400].ball.roll, -400.0);
-  // Shapes: the ball mirrored and doubled, the donuts a third of the donut,
+  // Shapes: the ball mirrored and six times the object, the donuts a third of the donut,
   // all eight on one vertex array.
   const MeshSeen& ball = r.tap.mesh(drawn[1].ball.mesh);
   ASSERT_EQ(ball.vertices.size(), BallShape.vertices.size());
   for (std::size_t v = 0; v < ball.vertices.size(); ++v) {
-    EXPECT_EQ(ball.vertices[v].x, RoundToInt(BallShape.vertices[v].x * -2.0));
-    EXPECT_EQ(ball.vertices[v].y, RoundToInt(BallShape.vertices[v].y * -2.0));
+    EXPECT_EQ(ball.vertices[v].x, RoundToInt(BallShape.vertices[v].x * -6.0));
+    EXPECT_EQ(ball.vertices[v].y, RoundToInt(BallShape.vertices[v].y * -6.0));
   }
   const MeshSeen& first = r.tap.mesh(drawn[1].donut[0].mesh);
   ASSERT_EQ(first.vertices.size(), DonutShape.vertices.size());
