@@ -521,7 +521,11 @@ TEST(WindowHost, RendererAndSurfaceShowTheSamePicture) {
   const uint8_t colours[4][3] = {{0, 0, 0}, {63, 10, 0}, {5, 20, 63}, {63, 63, 63}};
   for (int i = 0; i < 4; ++i) std::memcpy(&palette[3 * i], colours[i], 3);
 
+  const uint32_t last = Rgb(colours[pixels[63999]][0], colours[pixels[63999]][1], colours[pixels[63999]][2]);
   for (int scale : {2, 3}) {
+    // The window centred on the screen: its top-left and bottom-right pixels.
+    const int left = (ScreenW - 320 * scale) / 2, top = (ScreenH - 240 * scale) / 2;
+    const int right = left + 320 * scale - 1, bottom = top + 240 * scale - 1;
     std::vector<uint32_t> shown[2];
     const WindowOutput outputs[2] = {WindowOutput::Renderer, WindowOutput::Surface};
     for (int k = 0; k < 2; ++k) {
@@ -531,9 +535,17 @@ TEST(WindowHost, RendererAndSurfaceShowTheSamePicture) {
       std::unique_ptr<Host> host = MakeWindowHost(s);
       ASSERT_TRUE(OpenAgainAndAgain(*host)) << "scale " << scale << " output " << k;
       host->Present(pixels.data(), palette.data());
-      SDL_Delay(100);  // let the X server draw
-      host->PumpEvents();
-      shown[k] = display.Region(0, 0, ScreenW, ScreenH);
+      // Let the X server draw (the renderer's picture may come from the
+      // presenting thread, later on a loaded machine): until the window's
+      // last pixel shows the frame's and two reads agree, two seconds at most.
+      for (int wait = 0; wait < 40; ++wait) {
+        SDL_Delay(50);
+        host->PumpEvents();
+        std::vector<uint32_t> now = display.Region(0, 0, ScreenW, ScreenH);
+        const bool settled = now == shown[k] && now[static_cast<std::size_t>(bottom) * ScreenW + right] == last;
+        shown[k] = std::move(now);
+        if (settled) break;
+      }
       host.reset();
     }
     int differing = 0, worst = 0;
@@ -546,11 +558,9 @@ TEST(WindowHost, RendererAndSurfaceShowTheSamePicture) {
     }
     EXPECT_LE(worst, 2) << "scale " << scale;
     EXPECT_LT(differing, 320 * scale * 240 * scale / 100) << "scale " << scale;
-    // The window centred on the screen shows the frame's corner pixels.
-    const int left = (ScreenW - 320 * scale) / 2, top = (ScreenH - 240 * scale) / 2;
+    // The window shows the frame's corner pixels.
     EXPECT_EQ(shown[1][static_cast<std::size_t>(top) * ScreenW + left], Rgb(0, 0, 0));
-    EXPECT_EQ(shown[1][static_cast<std::size_t>(top + 240 * scale - 1) * ScreenW + left + 320 * scale - 1],
-              Rgb(colours[pixels[63999]][0], colours[pixels[63999]][1], colours[pixels[63999]][2]));
+    EXPECT_EQ(shown[1][static_cast<std::size_t>(bottom) * ScreenW + right], last);
   }
   unsetenv("DISPLAY");
 }
