@@ -15,7 +15,7 @@ trap 'rm -rf "$work"' EXIT
 
 # Each part's moment, as a fraction of its running time: chosen where the
 # part shows what it is about.
-fractions=(0.80 0.85 0.60 0.55 0.40 0.45 0.70 0.50 0.55 0.50 0.45 0.55 0.30)
+fractions=(0.80 0.85 0.60 0.55 0.40 0.45 0.70 0.50 0.55 0.50 0.45 0.55 0.75)
 times=$(python3 - "$work/report.json" "${fractions[@]}" <<'PY'
 import json, sys
 report = json.load(open(sys.argv[1]))
