@@ -428,7 +428,7 @@ TEST(BouncingBalls, EveryBallArrivesWithAWhiteFlash) {
   EXPECT_GE(afterGold, 8);
 }
 
-TEST(BouncingBalls, WhiteFlashAndGoldPalette600TicksBeforeTheEndAndEightTilesInTheLast100) {
+TEST(BouncingBalls, GoldFlash600TicksBeforeTheEndAndTilesInTheLast100) {
   const Observed o = RunBalls(1);
   ASSERT_TRUE(o.run.returned) << o.run.text;
   EXPECT_GE(o.run.ticks, Length);
@@ -487,7 +487,7 @@ TEST(BouncingBalls, WhiteFlashAndGoldPalette600TicksBeforeTheEndAndEightTilesInT
   EXPECT_EQ(tiles, 8);
 }
 
-TEST(BouncingBalls, BallsComeEvery64FramesAndBounceAtEverySecondBottomTouchPannedToTheirPlace) {
+TEST(BouncingBalls, BallEvery64FramesBounceSoundEverySecondTouchPanned) {
   int checkedPlaces = 0;
   for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
     SCOPED_TRACE(seed);
