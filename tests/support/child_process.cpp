@@ -25,11 +25,6 @@ const std::string& TarvedatProgram() {
   return path;
 }
 
-std::string GeneratedDataDir() {
-  const std::string dir = TARVE_BINARY_DIR;
-  return fs::exists(dir + "/TARVE.DAT") && fs::exists(dir + "/TARVE.MOD") ? dir : std::string();
-}
-
 ChildRun StartChild(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
                     const std::string& outDir, const std::string& extraPath) {
   ChildRun run;

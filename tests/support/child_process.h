@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "support/generated_data.h"
+
 const std::string& TarveProgram();
 const std::string& TarvedatProgram();
 
-// The generated data folder (the build's), or empty when it was not made.
-std::string GeneratedDataDir();
 
 struct ChildRun {
   pid_t pid = -1;

@@ -33,3 +33,11 @@ bool RunGeneratorInto(const std::string& command, const std::string& entriesDir,
     entries[e.path().filename().string()] = ReadFileBytes(e.path());
   return !ec;
 }
+
+std::string GeneratedDataDir() {
+  std::error_code ec;
+  const std::filesystem::path dir = TARVE_BINARY_DIR;
+  if (std::filesystem::exists(dir / "TARVE.DAT", ec) && std::filesystem::exists(dir / "TARVE.MOD", ec))
+    return dir.string();
+  return {};
+}

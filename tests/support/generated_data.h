@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+// The build's generated data folder, or empty when TARVE.DAT or TARVE.MOD is
+// not there.
+std::string GeneratedDataDir();
+
 bool LoadArchiveEntries(const std::string& archive, std::map<std::string, std::vector<uint8_t>>& out);
 
 // A whole file's bytes (empty when it cannot be read).

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "data/archive_writer.h"
+#include "support/generated_data.h"
 #include "engine3d/scene_probe.h"
 #include "video/draw_probe.h"
 #include "video/palette.h"
@@ -202,17 +203,6 @@ std::vector<uint8_t> KeepTexelTable();
 void ExpectEachMissingFileEndsTheDemo(int16_t row, const std::vector<ArchiveInput>& entries,
                                       const std::vector<std::string>& names);
 
-#ifdef TARVE_BINARY_DIR
-// The build's generated data folder, or empty when TARVE.DAT or TARVE.MOD is
-// not there.
-inline std::string GeneratedDataDir() {
-  std::error_code ec;
-  const std::filesystem::path dir = TARVE_BINARY_DIR;
-  if (std::filesystem::exists(dir / "TARVE.DAT", ec) && std::filesystem::exists(dir / "TARVE.MOD", ec))
-    return dir.string();
-  return {};
-}
-
 // Settings that run the part of that row on the generated data; dataDir is
 // empty when the data is not there, which a test asserts against with
 // NoGeneratedData as its message.
@@ -223,4 +213,3 @@ inline PartRunSettings OnGeneratedData(int16_t row) {
   return s;
 }
 inline constexpr const char* NoGeneratedData = "no generated TARVE.DAT and TARVE.MOD in the build folder";
-#endif
