@@ -33,6 +33,45 @@ const char* Name(SoundChoice c) {
   return "?";
 }
 
+// A pseudo-terminal of the given width whose echo is off (typed-ahead keys
+// must not be echoed by the line discipline before the menu takes the
+// terminal, or the echo would count as the menu's output), with keys typed
+// ahead on it. ok() is false when one could not be made.
+class MenuTerminal {
+ public:
+  MenuTerminal(int columns, const std::string& keys) {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    if (slave_ < 0) return;
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = 24;
+    termios quiet{};
+    if (ioctl(slave_, TIOCSWINSZ, &size) != 0 || tcgetattr(slave_, &quiet) != 0) return;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    if (tcsetattr(slave_, TCSANOW, &quiet) != 0) return;
+    ok_ = write(master_, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
+  }
+  ~MenuTerminal() {
+    if (slave_ >= 0) close(slave_);
+    if (master_ >= 0) close(master_);
+  }
+  MenuTerminal(const MenuTerminal&) = delete;
+  MenuTerminal& operator=(const MenuTerminal&) = delete;
+  bool ok() const { return ok_; }
+  int slave() const { return slave_; }
+  // What the terminal has received so far.
+  std::string Shown() {
+    fcntl(master_, F_SETFL, O_NONBLOCK);
+    return ReadAll(master_);
+  }
+
+ private:
+  int master_ = -1, slave_ = -1;
+  bool ok_ = false;
+};
+
 }  // namespace
 
 TEST(SetupMenu, KeysChooseStartOrCancel) {
@@ -82,22 +121,12 @@ TEST(SetupMenu, KeysChooseStartOrCancel) {
 // On a terminal the menu switches echo and line input off while it runs,
 // then puts the settings back and erases itself.
 TEST(SetupMenu, TerminalIsLeftAsItWas) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-  ASSERT_GE(slave, 0);
-  // Typed-ahead keys must not be echoed by the line discipline before the
-  // menu takes the terminal, or the echo would count as the menu's output.
-  termios quiet{};
-  ASSERT_EQ(tcgetattr(slave, &quiet), 0);
-  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-  ASSERT_EQ(tcsetattr(slave, TCSANOW, &quiet), 0);
+  MenuTerminal terminal(80, "\x1b[B\r");
+  ASSERT_TRUE(terminal.ok());
+  const int slave = terminal.slave();
   termios before{};
   ASSERT_EQ(tcgetattr(slave, &before), 0);
 
-  ASSERT_EQ(write(master, "\x1b[B\r", 4), 4);
   EXPECT_EQ(RunSoundMenu(slave, slave), SoundChoice::None);
   termios after{};
   ASSERT_EQ(tcgetattr(slave, &after), 0);
@@ -105,8 +134,7 @@ TEST(SetupMenu, TerminalIsLeftAsItWas) {
   EXPECT_EQ(after.c_iflag, before.c_iflag);
   EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
 
-  fcntl(master, F_SETFL, O_NONBLOCK);
-  const std::string shown = ReadAll(master);
+  const std::string shown = terminal.Shown();
   EXPECT_NE(shown.find("No sound"), std::string::npos);
   // Ends by clearing to the end of the screen, with the cursor gone back up
   // over every line it wrote: the screen is as it was.
@@ -123,8 +151,6 @@ TEST(SetupMenu, TerminalIsLeftAsItWas) {
   }
   EXPECT_GT(lines, 0);
   EXPECT_EQ(up, lines);
-  close(slave);
-  close(master);
 }
 
 // On a narrow terminal each menu line is cut to fit one row, so that the
@@ -134,24 +160,10 @@ TEST(SetupMenu, FitsANarrowTerminalAndSaysWhenNoDeviceIsFound) {
   for (const int columns : {30, 45, 54, 80}) {
     for (const bool device : {true, false}) {
       SCOPED_TRACE(testing::Message() << columns << " columns, device " << device);
-      const int master = posix_openpt(O_RDWR | O_NOCTTY);
-      ASSERT_GE(master, 0);
-      ASSERT_EQ(grantpt(master), 0);
-      ASSERT_EQ(unlockpt(master), 0);
-      const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-      ASSERT_GE(slave, 0);
-      winsize size{};
-      size.ws_col = static_cast<unsigned short>(columns);
-      size.ws_row = 24;
-      ASSERT_EQ(ioctl(slave, TIOCSWINSZ, &size), 0);
-      termios quiet{};
-      ASSERT_EQ(tcgetattr(slave, &quiet), 0);
-      quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-      ASSERT_EQ(tcsetattr(slave, TCSANOW, &quiet), 0);
-      ASSERT_EQ(write(master, "\x1b[B\x1b[A\r", 7), 7);
-      EXPECT_EQ(RunSoundMenu(slave, slave, device), SoundChoice::Device);
-      fcntl(master, F_SETFL, O_NONBLOCK);
-      const std::string shown = ReadAll(master);
+      MenuTerminal terminal(columns, "\x1b[B\x1b[A\r");
+      ASSERT_TRUE(terminal.ok());
+      EXPECT_EQ(RunSoundMenu(terminal.slave(), terminal.slave(), device), SoundChoice::Device);
+      const std::string shown = terminal.Shown();
       // Each row's visible text, escape sequences left out.
       std::string visible;
       std::size_t widest = 0;
@@ -172,8 +184,6 @@ TEST(SetupMenu, FitsANarrowTerminalAndSaysWhenNoDeviceIsFound) {
         EXPECT_NE(shown.find("No sound"), std::string::npos);
         EXPECT_EQ(shown.find("none found") != std::string::npos, !device) << shown;
       }
-      close(slave);
-      close(master);
     }
   }
 }
