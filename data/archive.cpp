@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "control/demo.h"
 #include "data/memory.h"
+#include "data/program_end.h"
 
 namespace {
 

@@ -8,10 +8,11 @@
 #include <array>
 
 #include "control/demo.h"
+#include "control/sample.h"
 #include "control/timer.h"
 #include "control/toolkit.h"
 #include "data/memory.h"
-#include "data/sample.h"
+#include "data/program_end.h"
 #include "engine3d/mesh_settings.h"
 #include "engine3d/object.h"
 #include "engine3d/scene.h"

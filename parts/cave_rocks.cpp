@@ -9,6 +9,7 @@
 #include "control/demo.h"
 #include "control/timer.h"
 #include "control/toolkit.h"
+#include "data/program_end.h"
 #include "engine3d/mesh_settings.h"
 #include "engine3d/object.h"
 #include "engine3d/scene.h"

@@ -17,6 +17,7 @@
 #include "control/toolkit.h"
 #include "data/archive.h"
 #include "data/memory.h"
+#include "data/program_end.h"
 #include "engine3d/texture.h"
 #include "fills/primitives.h"
 #include "parts/parts.h"

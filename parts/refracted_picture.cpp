@@ -11,10 +11,12 @@
 
 #include "control/ball.h"
 #include "control/demo.h"
+#include "control/shared_objects.h"
 #include "control/sound.h"
 #include "control/timer.h"
 #include "control/toolkit.h"
 #include "data/memory.h"
+#include "data/program_end.h"
 #include "engine3d/mesh_settings.h"
 #include "engine3d/object.h"
 #include "engine3d/scene.h"

@@ -6,6 +6,7 @@
 #include "control/timer.h"
 #include "control/toolkit.h"
 #include "data/memory.h"
+#include "data/program_end.h"
 #include "parts/parts.h"
 #include "video/effects.h"
 #include "video/palette.h"

@@ -14,6 +14,7 @@
 #include "control/toolkit.h"
 #include "data/archive.h"
 #include "data/memory.h"
+#include "data/program_end.h"
 #include "engine3d/mesh_settings.h"
 #include "engine3d/object.h"
 #include "engine3d/scene.h"

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <random>
 
-#include "control/demo.h"
 #include "data/archive.h"
 #include "data/archive_index.h"
 #include "data/memory.h"
+#include "data/program_end.h"
 #include "support/archive_fixture.h"
 
 namespace {

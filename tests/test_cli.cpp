@@ -14,8 +14,8 @@
 #include <iostream>
 #include <sstream>
 
-#include "control/demo.h"
 #include "data/archive.h"
+#include "data/program_end.h"
 #include "support/demo_fixture.h"
 #include "support/module_fixture.h"
 

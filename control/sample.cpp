@@ -1,5 +1,5 @@
 // The sound sample entry (see sample.h).
-#include "data/sample.h"
+#include "control/sample.h"
 
 #include <cstring>
 #include <string>
