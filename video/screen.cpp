@@ -8,11 +8,9 @@
 #include "data/memory.h"
 #include "platform/host.h"
 #include "platform/report.h"
-#include "video/palette.h"
-#if __has_include("video/effects.h")
-#include "video/effects.h"
 #include "video/draw_probe.h"
-#endif
+#include "video/effects.h"
+#include "video/palette.h"
 
 namespace {
 
