@@ -26,6 +26,7 @@
 #include "platform/host.h"
 #include "platform/report.h"
 #include "video/effects.h"
+#include "video/output_modes.h"
 #include "video/palette.h"
 #include "video/screen.h"
 #include "video/sprite.h"
@@ -80,7 +81,7 @@ void StartDemo() {
   // Where the host has a user, Escape (or closing the window) ends the show
   // wherever it is, not only at a part's own test of the key.
   TheHost().SetQuitHandler(EndByEscape);
-  if (!InitGraphics(3)) Fail("Need a VGA");
+  if (!InitGraphics(Output::ShowRestore)) Fail("Need a VGA");
   if (!LoadMusic(DataPath("TARVE.MOD"))) FailFile("TARVE.MOD");
   // A run from a later part hears the music from where the whole show is
   // at that part's start.

@@ -20,12 +20,13 @@
 #include "engine3d/vecmath.h"
 #include "fills/primitives.h"
 #include "parts/parts.h"
+#include "video/output_modes.h"
 #include "video/palette.h"
 #include "video/screen.h"
 
 namespace {
 
-constexpr uint8_t SmoothMode = 19;
+constexpr Output::Mode SmoothMode = Output::SmoothThenCopy;
 constexpr int BallCount = 8;
 constexpr int TileCount = 8;
 constexpr int16_t GoldTicks = 600;   // the palette change before the end

@@ -16,13 +16,14 @@
 #include "engine3d/texture.h"
 #include "engine3d/vecmath.h"
 #include "parts/parts.h"
+#include "video/output_modes.h"
 #include "video/palette.h"
 #include "video/screen.h"
 
 namespace {
 
-constexpr uint8_t PlainMode = 1;
-constexpr uint8_t TrailMode = 9;
+constexpr Output::Mode PlainMode = Output::WaitCopy;
+constexpr Output::Mode TrailMode = Output::CopyThenDim;
 constexpr int16_t TrailTicks = 500;  // the last ticks of the part
 constexpr double AmbientStep = 8.25;
 constexpr double WideFocal = 128.0;

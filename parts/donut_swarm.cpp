@@ -19,14 +19,15 @@
 #include "engine3d/vecmath.h"
 #include "parts/parts.h"
 #include "video/effects.h"
+#include "video/output_modes.h"
 #include "video/palette.h"
 #include "video/screen.h"
 #include "video/sprite.h"
 
 namespace {
 
-constexpr uint8_t PixelMode = 12;
-constexpr uint8_t PlainMode = 1;
+constexpr Output::Mode PixelMode = Output::Pixelate;
+constexpr Output::Mode PlainMode = Output::WaitCopy;
 constexpr uint16_t FirstColumns = 5;
 constexpr uint16_t FullColumns = 320;
 constexpr int DonutCount = 8;

@@ -11,6 +11,7 @@
 #include "parts/greetings.h"
 #include "parts/parts.h"
 #include "video/effects.h"
+#include "video/output_modes.h"
 #include "video/palette.h"
 #include "video/screen.h"
 #include "video/sprite.h"
@@ -47,7 +48,7 @@ static_assert(GreetingsFit(), "names of 1 to 10 characters the font can show");
 void PartGreetings() {
   ResetPartTicks();
   ClearBuffers();
-  SetOutputMode(25);
+  SetOutputMode(Output::ZoomFeedback);
   BuildZoomTables(15);
 
   const Palette palette = GreetingPalette();

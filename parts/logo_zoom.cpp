@@ -18,6 +18,7 @@
 #include "engine3d/scene.h"
 #include "engine3d/texture.h"
 #include "parts/parts.h"
+#include "video/output_modes.h"
 #include "video/palette.h"
 #include "video/picture.h"
 #include "video/screen.h"
@@ -25,8 +26,8 @@
 
 namespace {
 
-constexpr uint8_t DirectMode = 0;  // drawing straight into the visible screen
-constexpr uint8_t TrailMode = 9;   // copy, then darken the Screen
+constexpr Output::Mode DirectMode = Output::WaitOnly;  // drawing straight into the visible screen
+constexpr Output::Mode TrailMode = Output::CopyThenDim;   // copy, then darken the Screen
 constexpr double DimFactor = 0.9;
 constexpr Colour White{63, 63, 63};
 

@@ -19,12 +19,13 @@
 #include "engine3d/vecmath.h"
 #include "parts/parts.h"
 #include "parts/ring_rock.h"
+#include "video/output_modes.h"
 #include "video/palette.h"
 #include "video/screen.h"
 
 namespace {
 
-constexpr uint8_t PlainMode = 1;
+constexpr Output::Mode PlainMode = Output::WaitCopy;
 constexpr uint32_t TintPeriod = 64;     // frames between two tint flashes
 constexpr uint32_t SpeedUpPeriod = 32;  // frames between two speed-ups
 constexpr uint32_t SinkAfter = 350;     // frames before the ring sinks

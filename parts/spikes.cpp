@@ -28,6 +28,7 @@
 #include "fills/primitives.h"
 #include "parts/parts.h"
 #include "parts/spikes.h"
+#include "video/output_modes.h"
 #include "video/palette.h"
 #include "video/picture.h"
 #include "video/screen.h"
@@ -37,10 +38,11 @@ uint16_t CreditSwitchPeriod = FirstSwitchPeriod;
 
 namespace {
 
-constexpr uint8_t StartMode = 19;
-constexpr uint8_t FlashMode = 1;      // pictures 4 and 5 are shown plain
-constexpr uint8_t FeedbackMode = 26;  // the floor is not drawn in it
-constexpr uint8_t SwitchModes[5] = {22, 19, 26, 2, 16};
+constexpr Output::Mode StartMode = Output::SmoothThenCopy;
+constexpr Output::Mode FlashMode = Output::WaitCopy;      // pictures 4 and 5 are shown plain
+constexpr Output::Mode FeedbackMode = Output::DimSmoothThenCopy;  // the floor is not drawn in it
+constexpr Output::Mode SwitchModes[5] = {Output::Jitter, Output::SmoothThenCopy, Output::DimSmoothThenCopy,
+                                          Output::InterlacedCopy, Output::CheckerCopy};
 constexpr int16_t WallTicks = 500;    // the last ticks of the part
 constexpr int16_t EndTicks = 100;     // the loop stops with this much left
 constexpr int16_t WallCells = 25;
@@ -295,7 +297,7 @@ void Frame() {
 
 void ClosingCredits() {
   SetRetraceWait(true);
-  SetOutputMode(0);
+  SetOutputMode(Output::WaitOnly);
   PaletteBlack();
   MoveBytes(s.creditPixels[ClosingCreditPicture], VideoMemory, BufferSize);
   FadeToPalette(0, 255, *s.creditPalette[ClosingCreditPicture]);

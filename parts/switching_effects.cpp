@@ -21,12 +21,13 @@
 #include "parts/parts.h"
 #include "points/points.h"
 #include "video/effects.h"
+#include "video/output_modes.h"
 #include "video/palette.h"
 #include "video/screen.h"
 
 namespace {
 
-constexpr uint8_t ZoomFeedbackMode = 25;
+constexpr Output::Mode ZoomFeedbackMode = Output::ZoomFeedback;
 constexpr uint32_t FirstPeriod = 512;  // frames before the first switch
 
 enum Effect : int16_t { Donut = 1, Shards = 2, Spiral = 3 };

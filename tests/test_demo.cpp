@@ -71,7 +71,7 @@ ArchiveFile readingEntry;  // left open by the run-time error; the test closes i
 void ArchiveReadingPart() {
   // Opens the last entry, stored plain, and reads on past the end of the file.
   ResetPartTicks();
-  if (OpenEntry(readingEntry, "PLAIN.BIN") != 0) FailFile("PLAIN.BIN");
+  if (OpenEntry(readingEntry, "PLAIN.BIN") != EntryOpened) FailFile("PLAIN.BIN");
   static uint8_t sink[65535];
   for (int i = 0; i < 4; ++i) ReadEntry(readingEntry, sink, sizeof sink);
   CloseEntry(readingEntry);

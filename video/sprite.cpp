@@ -110,7 +110,7 @@ bool LoadSpriteBank(std::string_view name, Palette& palette) {
   std::string full(name);
   if (full.find('.') == std::string::npos) full += ".SPR";
   ArchiveFile f;
-  if (OpenEntry(f, full) != 0) return false;
+  if (OpenEntry(f, full) != EntryOpened) return false;
   uint8_t head[771] = {};
   ReadEntry(f, head, sizeof head);
   if (std::memcmp(head, "SPR", 3) != 0) {
