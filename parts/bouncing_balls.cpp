@@ -70,8 +70,6 @@ struct State {
 
 State s;
 
-double WrapUp(double angle) { return angle > 360.0 ? angle - 360.0 : angle; }
-double WrapDown(double angle) { return angle < 0.0 ? angle + 360.0 : angle; }
 int16_t EitherSign(int16_t magnitude) { return Random(2) == 0 ? magnitude : static_cast<int16_t>(-magnitude); }
 
 void SetUp() {

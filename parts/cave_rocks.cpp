@@ -48,8 +48,6 @@ struct State {
 State s;
 
 // Angles in degrees. Wrap: above 360 after a step, take 360 off once.
-double WrapUp(double angle) { return angle > 360.0 ? angle - 360.0 : angle; }
-double WrapDown(double angle) { return angle < 0.0 ? angle + 360.0 : angle; }
 int16_t Advance(int16_t angle) {
   angle = static_cast<int16_t>(angle + 2);
   return angle > 360 ? static_cast<int16_t>(angle - 360) : angle;

@@ -73,7 +73,6 @@ struct State {
 
 State s;
 
-double WrapUp(double angle) { return angle > 360.0 ? angle - 360.0 : angle; }
 int16_t RandomStep() {
   return Random(2) == 1 ? static_cast<int16_t>(Random(5)) : static_cast<int16_t>(-Random(5));
 }

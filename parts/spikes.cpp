@@ -87,8 +87,6 @@ struct State {
 State s;
 
 int16_t Lo16(int32_t v) { return static_cast<int16_t>(v); }
-double WrapUp(double angle) { return angle > 360.0 ? angle - 360.0 : angle; }
-double WrapDown(double angle) { return angle < 0.0 ? angle + 360.0 : angle; }
 int16_t Turn(int16_t angle, int16_t speed) {
   angle = Lo16(int32_t{angle} + speed);
   return angle > 360 ? Lo16(int32_t{angle} - 360) : angle;
