@@ -20,30 +20,15 @@
 #include "platform/refresh_account.h"
 #include "platform/report.h"
 #include "platform/scan_codes.h"
+#include "platform/screenshot.h"
+#include "platform/tick_thread.h"
 #include "platform/window_audio.h"
+#include "platform/window_renderer_check.h"
 #include "platform/window_scaler.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// True when the renderer's pictures are drawn by the processor: SDL's own
-// software renderer, or OpenGL by a software rasteriser (Mesa's llvmpipe,
-// softpipe and swrast, as under Xvfb).
-bool DrawsInSoftware(SDL_Renderer* renderer) {
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || !(info.flags & SDL_RENDERER_ACCELERATED)) return true;
-  if (std::strncmp(info.name, "opengl", 6) != 0) return false;
-  // The renderer's context is current after its creation.
-  using GetString = const unsigned char* (*)(unsigned);
-  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  const unsigned char* name = getString ? getString(0x1F01) : nullptr;  // GL_RENDERER
-  if (!name) return false;
-  const char* text = reinterpret_cast<const char*>(name);
-  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
-    if (std::strstr(text, soft)) return true;
-  return false;
-}
 
 class WindowHost final : public Host {
  public:
@@ -117,8 +102,7 @@ class WindowHost final : public Host {
   uint8_t lastPixels_[64000] = {};
   uint8_t lastPalette_[768] = {};
   WindowAudio audio_;
-  std::thread tickThread_;
-  std::atomic<bool> ticking_{false};
+  TickThread ticks_;  // without audio
 
   RefreshAccount refreshes_;
 
@@ -458,21 +442,7 @@ void WindowHost::ToggleFullscreen() {
   Draw();
 }
 
-void WindowHost::SaveScreenshot() {
-  std::error_code ec;
-  std::filesystem::create_directories(settings_.screenshotDir, ec);
-  for (int n = 1; n < 10000; ++n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "tarve-%04d.png", n);
-    const std::filesystem::path path = std::filesystem::path(settings_.screenshotDir) / name;
-    if (std::filesystem::exists(path, ec)) continue;
-    if (WriteIndexedPng(path.string(), lastPixels_, 320, 200, lastPalette_))
-      std::fprintf(stderr, "tarve: saved %s\n", path.string().c_str());
-    else
-      std::fprintf(stderr, "tarve: cannot write %s\n", path.string().c_str());
-    return;
-  }
-}
+void WindowHost::SaveScreenshot() { ::SaveScreenshot(settings_.screenshotDir, lastPixels_, lastPalette_); }
 
 void WindowHost::PumpEvents() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) {
@@ -533,29 +503,9 @@ int WindowHost::AudioDeviceFound() { return audio_.DeviceFound() ? 1 : 0; }
 
 // The tick source without audio: a thread that calls the tick at every 10 ms
 // boundary of the host clock (catching up a few ticks after a stall).
-void WindowHost::StartTicks(TickCallback tick) {
-  StopTicks();
-  if (!tick) return;
-  ticking_ = true;
-  tickThread_ = std::thread([this, tick] {
-    const Clock::time_point origin = Clock::now();
-    int64_t done = 0;
-    while (ticking_) {
-      std::this_thread::sleep_until(origin + std::chrono::milliseconds(10 * (done + 1)));
-      const int64_t due = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - origin).count() / 10;
-      if (due - done > 10) done = due - 10;
-      while (done < due && ticking_) {
-        tick();
-        ++done;
-      }
-    }
-  });
-}
+void WindowHost::StartTicks(TickCallback tick) { ticks_.Start(tick); }
 
-void WindowHost::StopTicks() {
-  ticking_ = false;
-  if (tickThread_.joinable()) tickThread_.join();
-}
+void WindowHost::StopTicks() { ticks_.Stop(); }
 
 }  // namespace
 
