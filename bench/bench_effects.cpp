@@ -10,6 +10,7 @@
 #include "data/memory.h"
 #include "platform/host.h"
 #include "video/effects.h"
+#include "video/output_modes.h"
 #include "video/palette.h"
 #include "video/screen.h"
 
@@ -78,7 +79,7 @@ void BM_OutputMode(benchmark::State& state) {
   const uint8_t mode = static_cast<uint8_t>(state.range(0));
   SetOutputMode(1);
   FillFrame();
-  if (mode == 12 || mode == 13) SetPixelation(40);
+  if (mode == Output::Pixelate || mode == Output::PixelateClear) SetPixelation(40);
   SetOutputMode(mode);
   for (auto _ : state) {
     ShowFrame();

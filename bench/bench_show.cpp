@@ -13,6 +13,7 @@
 #include "control/demo.h"
 #include "control/setup_menu.h"
 #include "data/memory.h"
+#include "parts/show_parts.h"
 #include "platform/headless_host.h"
 #include "platform/host.h"
 #include "platform/report.h"
@@ -32,6 +33,7 @@ void BM_WholeShow(benchmark::State& state) {
     state.SkipWithError(("no TARVE.DAT and TARVE.MOD in " + data).c_str());
     return;
   }
+  InstallShowParts();
   double showMs = 0, wallMs = 0;
   uint64_t worst = 0, frames = 0, frameUs = 0;
   int worstRow = -1;

@@ -1,6 +1,6 @@
 #include "control/ball.h"
 
-#include "control/demo.h"
+#include "control/shared_objects.h"
 #include "control/timer.h"
 
 bool AddBall(Scene& scene) {

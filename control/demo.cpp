@@ -1,21 +1,24 @@
 // The program's top level: module preparation, start-up checks, the part
 // sequencer, the one shutdown path and the fatal-error reporting.
 //
-// The end of the program is a DemoEnd thrown from wherever it is decided
-// (Fail, FailFile, the Escape test, a cancelled sound set-up, a run-time
-// error of the archive reading) and caught by RunDemo, which runs
+// The end of the program is a DemoEnd (data/program_end.h) thrown from
+// wherever it is decided (Fail, FailFile, the Escape test, a cancelled sound
+// set-up, a run-time error of the archive reading) and caught by RunDemo, which runs
 // ShutdownDemo once and answers the exit status. The blocks still in use
 // after that (BlocksInUse) are the ones some part did not give back.
 #include "control/demo.h"
 
 #include <cstdio>
 #include <exception>
+#include <string>
 
+#include "control/shared_objects.h"
 #include "control/show_timing.h"
 #include "control/sound.h"
 #include "control/timer.h"
 #include "data/archive.h"
 #include "data/memory.h"
+#include "data/program_end.h"
 #include "engine3d/scene.h"
 #include "engine3d/vecmath.h"
 #include "fills/edges.h"
@@ -23,30 +26,25 @@
 #include "platform/host.h"
 #include "platform/report.h"
 #include "video/effects.h"
+#include "video/output_modes.h"
 #include "video/palette.h"
 #include "video/screen.h"
+#include "video/sprite.h"
 
 int16_t CurrentPart = 0;
 int16_t FirstPartRow = 0;
-std::string ExitMessage = CreditLine;
-bool StartupComplete = false;
-bool SoundStarted = false;
-uint8_t GlyphIndex[256] = {};
 
 namespace {
 
 constexpr uint32_t MemoryNeeded = 2048000;
+bool StartupComplete = false;
+bool SoundStarted = false;
 bool shutdownDone = false;
-
-void SetExitMessage(std::string text) {
-  if (text.size() > ExitMessageLimit) text.resize(ExitMessageLimit);
-  ExitMessage = std::move(text);
-}
 
 // Back to the state of a fresh program start, so that one process can run
 // the demo more than once (the tests do).
 void ResetDemoState() {
-  ExitMessage = CreditLine;
+  ResetExitMessage();
   StartupComplete = false;
   SoundStarted = false;
   CurrentPart = 0;
@@ -55,27 +53,8 @@ void ResetDemoState() {
 
 }  // namespace
 
-void Fail(std::string_view message) {
-  SetExitMessage(std::string(message));
-  throw DemoEnd{EndKind::Failure, 0, {}};
-}
-
-void FailFile(std::string_view name) { Fail(std::string("Error in file ") + std::string(name)); }
-
-void EndByEscape() { throw DemoEnd{EndKind::Escape, 0, {}}; }
-
-void RuntimeError(int code, std::string_view report) {
-  throw DemoEnd{EndKind::RuntimeError, code, std::string(report)};
-}
-
 void TestEscape() {
   if (KeyDown[KeyEscape]) EndByEscape();
-}
-
-void BuildGlyphIndex() {
-  for (int c = 0; c < 256; ++c) GlyphIndex[c] = 0;
-  for (int c = 'A'; c <= 'Z'; ++c) GlyphIndex[c] = static_cast<uint8_t>(4 + (c - 'A'));
-  for (int c = '1'; c <= '3'; ++c) GlyphIndex[c] = static_cast<uint8_t>(30 + (c - '1'));
 }
 
 void PrepareModules() {
@@ -96,13 +75,13 @@ void StartDemo() {
   if (!OpenArchive(DataPath("TARVE.DAT"))) FailFile("TARVE.DAT");
   if (FreeMemory() < MemoryNeeded) Fail("Need 2 MB free");
   // A 386 and a 387 or later: always there on this platform.
-  if (!InitSound(SoundChannels)) throw DemoEnd{EndKind::Cancelled, 0, {}};
+  if (!InitSound(SoundChannels)) EndByCancel();
   SoundStarted = true;
   InstallKeyboard();
   // Where the host has a user, Escape (or closing the window) ends the show
   // wherever it is, not only at a part's own test of the key.
   TheHost().SetQuitHandler(EndByEscape);
-  if (!InitGraphics(3)) Fail("Need a VGA");
+  if (!InitGraphics(Output::ShowRestore)) Fail("Need a VGA");
   if (!LoadMusic(DataPath("TARVE.MOD"))) FailFile("TARVE.MOD");
   // A run from a later part hears the music from where the whole show is
   // at that part's start.
@@ -117,6 +96,8 @@ void StartDemo() {
 void RunParts() {
   for (CurrentPart = FirstPartRow < 0 ? 0 : FirstPartRow; CurrentPart < PartCount; ++CurrentPart) {
     ReportPartBegin(CurrentPart, TheHost().ClockMicros());
+    if (!PartTable[CurrentPart].procedure)
+      RuntimeError(204, "Runtime error 204: no part in row " + std::to_string(CurrentPart));
     PartTable[CurrentPart].procedure();
     ReportPartEnd(TheHost().ClockMicros(), PartTicks.load());
   }
@@ -136,14 +117,6 @@ void ShutdownDemo() {
   RemoveKeyboard();
   CloseGraphics();
   TheHost().WriteText(ExitMessage + "\n");
-}
-
-int ExitStatus(EndKind kind) {
-  switch (kind) {
-    case EndKind::Failure: return 1;
-    case EndKind::RuntimeError: return 2;
-    default: return 0;
-  }
 }
 
 int RunDemo() {

@@ -1,6 +1,7 @@
 // The objects every part may use, loaded once by the start-up and kept for
 // the whole run: the sprite bank (banners and the font) and the ball.
-#include "control/demo.h"
+#include "control/shared_objects.h"
+#include "data/program_end.h"
 #include "engine3d/mesh_settings.h"
 #include "engine3d/object.h"
 #include "video/palette.h"

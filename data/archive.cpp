@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "control/demo.h"
 #include "data/memory.h"
+#include "data/program_end.h"
 
 namespace {
 
@@ -33,11 +33,6 @@ void ReadExact(void* dest, std::size_t count) {
   if (std::fread(dest, 1, count, g_file) != count) ReadFailure("read past the end of the file");
 }
 
-uint32_t Le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 uint32_t FileLength() {
@@ -48,23 +43,23 @@ uint32_t FileLength() {
   return end < 0 ? 0 : static_cast<uint32_t>(end);
 }
 
-// The lookup: a linear scan over the 26-byte headers, jumping by end offsets.
+// The lookup: a linear scan over the entry headers, jumping by end offsets.
 bool FindEntry(ArchiveFile& f, std::string_view wanted) {
   const uint32_t length = FileLength();
-  uint32_t pos = 3;
+  uint32_t pos = ArchiveMagicSize;
   // Every jump must move forward, so a damaged chain cannot loop.
   while (pos < length) {
-    uint8_t header[26];
+    uint8_t header[EntryHeaderSize];
     Seek(pos);
     if (length - pos < sizeof header) return false;  // a torn header ends the chain
     ReadExact(header, sizeof header);
-    f.nameLength = header[0] > 12 ? 12 : header[0];
-    for (int i = 0; i < 12; ++i)
-      f.name[i] = static_cast<char>(static_cast<uint8_t>(header[1 + i] - NameScramble));
-    f.plainLength = Le32(header + 13);
-    f.storedLength = Le32(header + 17);
-    f.endOffset = Le32(header + 21);
-    f.packed = header[25] != 0;
+    const EntryHeader h = ReadEntryHeader(header);
+    f.nameLength = h.nameLength;
+    std::memcpy(f.name, h.name, sizeof f.name);
+    f.plainLength = h.plainLength;
+    f.storedLength = h.storedLength;
+    f.endOffset = h.endOffset;
+    f.packed = h.packed;
     if (wanted.size() == f.nameLength) {
       bool same = true;
       for (std::size_t i = 0; i < wanted.size() && same; ++i) same = Upper(f.name[i]) == Upper(wanted[i]);
@@ -98,8 +93,8 @@ bool OpenArchive(const std::string& path) {
   CloseArchive();
   std::FILE* file = OpenRegularFile(path);
   if (file == nullptr) return false;
-  char magic[3];
-  if (std::fread(magic, 1, 3, file) != 3 || std::memcmp(magic, "BIG", 3) != 0) {
+  char magic[ArchiveMagicSize];
+  if (std::fread(magic, 1, sizeof magic, file) != sizeof magic || std::memcmp(magic, ArchiveMagic, sizeof magic) != 0) {
     std::fclose(file);
     return false;
   }
@@ -117,14 +112,14 @@ bool ArchiveIsOpen() { return g_file != nullptr; }
 
 int OpenEntry(ArchiveFile& f, std::string_view name) {
   f = ArchiveFile{};
-  if (g_file == nullptr) return 1;
-  if (!FindEntry(f, name)) return 2;
-  if (!GetBlock(f.decodeBlock, DecodeBlockSize)) return 3;
+  if (g_file == nullptr) return EntryNoArchive;
+  if (!FindEntry(f, name)) return EntryNotFound;
+  if (!GetBlock(f.decodeBlock, DecodeBlockSize)) return EntryNoMemory;
   long here = std::ftell(g_file);
   f.filePos = here < 0 ? 0 : static_cast<uint32_t>(here);
   f.bufPos = NothingDecoded;
   f.isOpen = true;
-  return 0;
+  return EntryOpened;
 }
 
 void ReadEntry(ArchiveFile& f, void* dest, uint16_t count) {

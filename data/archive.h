@@ -5,15 +5,15 @@
 #include <string>
 #include <string_view>
 
-// Stored entry names are the plain characters plus this amount, modulo 256.
-constexpr uint8_t NameScramble = 0x2A;
+#include "data/archive_format.h"
+
 constexpr uint32_t DecodeBlockSize = 64000;
 constexpr int32_t NothingDecoded = 2147483647;
 
 // One open entry; owned by the loader that opened it.
 struct ArchiveFile {
   uint8_t nameLength = 0;
-  char name[12] = {};           // plain name, as found
+  char name[EntryNameSize] = {};  // plain name, as found
   uint32_t filePos = 0;         // file offset of the next raw read
   int32_t bufPos = NothingDecoded;
   uint32_t plainLength = 0;
@@ -30,7 +30,14 @@ bool OpenArchive(const std::string& path);
 void CloseArchive();
 bool ArchiveIsOpen();
 
-// 0 when the entry was found and its decode block allocated, non-zero otherwise.
+// OpenEntry's answers: EntryOpened (0) when the entry was found and its
+// decode block allocated, else why not.
+enum EntryOpenResult : int {
+  EntryOpened = 0,
+  EntryNoArchive = 1,   // no archive is open
+  EntryNotFound = 2,    // no entry of that name (case-blind) in the chain
+  EntryNoMemory = 3,    // no block for the decode buffer
+};
 int OpenEntry(ArchiveFile& f, std::string_view name);
 // Delivers the next count bytes of the entry. A read of a plain entry that
 // runs past the end of the archive file is a run-time error (ArchiveReadError).

@@ -3,40 +3,35 @@
 #include <cstring>
 
 #include "data/archive.h"
-
-static uint32_t Le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
+#include "data/archive_format.h"
 
 bool IndexArchive(const std::vector<uint8_t>& image, std::vector<IndexedEntry>& out, std::string& error) {
   out.clear();
-  if (image.size() < 3 || std::memcmp(image.data(), "BIG", 3) != 0) {
+  if (image.size() < ArchiveMagicSize || std::memcmp(image.data(), ArchiveMagic, ArchiveMagicSize) != 0) {
     error = "not an archive (no \"BIG\" at the start)";
     return false;
   }
   const uint64_t size = image.size();
-  uint64_t pos = 3;
+  uint64_t pos = ArchiveMagicSize;
   while (pos < size) {
-    if (size - pos < 26) {
+    if (size - pos < EntryHeaderSize) {
       error = "entry header at offset " + std::to_string(pos) + " is cut short";
       return false;
     }
-    const uint8_t* h = image.data() + pos;
+    const EntryHeader h = ReadEntryHeader(image.data() + pos);
     IndexedEntry e;
-    const int n = h[0] > 12 ? 12 : h[0];
-    for (int i = 0; i < n; ++i) e.name.push_back(static_cast<char>(static_cast<uint8_t>(h[1 + i] - NameScramble)));
-    e.plainLength = Le32(h + 13);
-    e.storedLength = Le32(h + 17);
-    const uint64_t endOffset = Le32(h + 21);
-    e.packed = h[25] != 0;
-    e.dataOffset = static_cast<uint32_t>(pos + 26);
+    e.name.assign(h.name, h.nameLength);
+    e.plainLength = h.plainLength;
+    e.storedLength = h.storedLength;
+    const uint64_t endOffset = h.endOffset;
+    e.packed = h.packed;
+    e.dataOffset = static_cast<uint32_t>(pos + EntryHeaderSize);
     if (endOffset + 1 <= pos) {
       error = "entry '" + e.name + "' has an end offset before its start";
       return false;
     }
     const uint64_t dataEnd = endOffset + 1 < size ? endOffset + 1 : size;
-    e.dataLength = dataEnd > pos + 26 ? static_cast<uint32_t>(dataEnd - pos - 26) : 0;
+    e.dataLength = dataEnd > pos + EntryHeaderSize ? static_cast<uint32_t>(dataEnd - pos - EntryHeaderSize) : 0;
     out.push_back(e);
     pos = endOffset + 1;
   }

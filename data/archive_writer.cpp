@@ -1,6 +1,7 @@
 #include "data/archive_writer.h"
 
 #include "data/archive.h"
+#include "data/archive_format.h"
 
 std::vector<uint8_t> PackRuns(const uint8_t* data, std::size_t length) {
   std::vector<uint8_t> out;
@@ -46,7 +47,7 @@ static void PutLe32(std::vector<uint8_t>& out, uint32_t v) {
 }
 
 std::vector<uint8_t> BuildArchive(const std::vector<ArchiveInput>& entries) {
-  std::vector<uint8_t> out = {'B', 'I', 'G'};
+  std::vector<uint8_t> out(ArchiveMagic, ArchiveMagic + ArchiveMagicSize);
   for (const ArchiveInput& e : entries) {
     std::vector<uint8_t> packed;
     bool usePacked = false;
@@ -56,16 +57,17 @@ std::vector<uint8_t> BuildArchive(const std::vector<ArchiveInput>& entries) {
     }
     const std::vector<uint8_t>& body = usePacked ? packed : e.data;
     const uint32_t start = static_cast<uint32_t>(out.size());
-    const std::size_t nameLength = e.name.size() > 12 ? 12 : e.name.size();
+    // The fields in the order of their offsets (archive_format.h).
+    const std::size_t nameLength = e.name.size() > EntryNameSize ? EntryNameSize : e.name.size();
     out.push_back(static_cast<uint8_t>(nameLength));
-    for (std::size_t i = 0; i < 12; ++i) {
+    for (std::size_t i = 0; i < EntryNameSize; ++i) {
       char c = i < nameLength ? e.name[i] : 0;
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
       out.push_back(static_cast<uint8_t>(static_cast<uint8_t>(c) + NameScramble));
     }
     PutLe32(out, static_cast<uint32_t>(e.data.size()));
     PutLe32(out, static_cast<uint32_t>(usePacked ? packed.size() : 0));
-    PutLe32(out, static_cast<uint32_t>(start + 26 + body.size() - 1));
+    PutLe32(out, static_cast<uint32_t>(start + EntryHeaderSize + body.size() - 1));
     out.push_back(usePacked ? 1 : 0);
     out.insert(out.end(), body.begin(), body.end());
   }

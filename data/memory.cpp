@@ -98,8 +98,6 @@ uint16_t Random(uint16_t n) {
   return static_cast<uint16_t>((static_cast<uint64_t>(r) * n) >> 32);
 }
 
-double RandomReal() { return static_cast<double>(NextRandom()) / 4294967296.0; }
-
 int16_t RandomBetween(int16_t a, int16_t b) {
   uint16_t span = static_cast<uint16_t>(b - a);
   return static_cast<int16_t>(a + static_cast<int16_t>(Random(span)));

@@ -40,6 +40,5 @@ void FillBytes(void* dest, uint32_t count, uint8_t value);
 // The random generator: a 32-bit linear congruential generator.
 void SeedRandom(uint32_t seed);
 uint16_t Random(uint16_t n);  // 0 .. n-1 (0 when n is 0)
-double RandomReal();          // [0, 1)
 int16_t RandomBetween(int16_t a, int16_t b);  // a + Random(b - a)
 int16_t Percent(int32_t a, int16_t b);        // a * b / 100, truncated, as 16 bits

@@ -77,7 +77,7 @@ bool LoadObject(Object3D& object, std::string_view name) {
   std::string entry(name);
   if (entry.find('.') == std::string::npos) entry += ".3DN";
   ArchiveFile f;
-  if (OpenEntry(f, entry) != 0) return false;
+  if (OpenEntry(f, entry) != EntryOpened) return false;
 
   const uint32_t size = EntrySize(f);
   Mesh* first = nullptr;

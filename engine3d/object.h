@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "control/demo.h"  // struct Mesh; using Object3D = Mesh*;
+struct Mesh;
+// An object is its first mesh; the others follow through the chain.
+using Object3D = Mesh*;
 
 static_assert(std::endian::native == std::endian::little, "the object records are little-endian");
 

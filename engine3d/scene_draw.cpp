@@ -24,6 +24,41 @@ void Edge(const ScreenVertex& a, const ScreenVertex& b, uint8_t colour) {
     DrawLine(ClippedLine.x1, ClippedLine.y1, ClippedLine.x2, ClippedLine.y2, colour);
 }
 
+// What each drawing mode needs, read by DrawFace and CoverFace alike: the
+// tables its fill reads (a face whose mesh lacks one is not drawn), and
+// whether its fill writes without reading what is under it, with the cover
+// rule of that fill. Dots, lines and the mixing fills read what they draw
+// over, so the hidden-face pass marks nothing for them.
+struct ModeNeeds {
+  bool texture, shadeTable, envMap, mixTable;
+  bool opaque;
+  CoverRule rule;  // when opaque
+};
+constexpr ModeNeeds Needs[DrawingModeCount] = {
+    /* ModeDots            */ {false, false, false, false, false, CoverRule::Flat},
+    /* ModeWire            */ {false, false, false, false, false, CoverRule::Flat},
+    /* ModeFlat            */ {false, false, false, false, true, CoverRule::Flat},
+    /* ModeGouraud         */ {false, false, false, false, true, CoverRule::Gouraud},
+    /* ModeEnvMapped       */ {true, false, false, false, true, CoverRule::Textured},
+    /* ModeTextured        */ {true, false, false, false, true, CoverRule::Textured},
+    /* ModeTexturedFlat    */ {true, true, false, false, true, CoverRule::TexturedShaded},
+    /* ModeTexturedGouraud */ {true, true, false, false, true, CoverRule::TexturedGouraud},
+    /* ModeTexturedEnvLit  */ {true, true, true, false, true, CoverRule::TexturedEnv},
+    /* ModeFlatMix         */ {false, true, false, true, false, CoverRule::Flat},
+    /* ModeGouraudMix      */ {false, true, false, true, false, CoverRule::Flat},
+};
+
+// The mode's entry when the mesh and face have every table it reads, else
+// nullptr (also for a mode number out of range).
+const ModeNeeds* NeedsMet(const Mesh& mesh, const uint8_t* tex) {
+  if (mesh.drawMode >= DrawingModeCount) return nullptr;
+  const ModeNeeds& n = Needs[mesh.drawMode];
+  if ((n.texture && tex == nullptr) || (n.shadeTable && mesh.shadeTable == nullptr) ||
+      (n.envMap && mesh.envMap == nullptr) || (n.mixTable && mesh.mixTable == nullptr))
+    return nullptr;
+  return &n;
+}
+
 // Answers the number of faces drawn (0 or 1). A face whose mesh lacks a table
 // its mode reads is not drawn.
 int DrawFace(const Mesh& mesh, const MeshFace& face) {
@@ -31,6 +66,7 @@ int DrawFace(const Mesh& mesh, const MeshFace& face) {
   const ScreenVertex& v2 = mesh.screenVerts[face.b];
   const ScreenVertex& v3 = mesh.screenVerts[face.c];
   const uint8_t* tex = face.texture;
+  if (NeedsMet(mesh, tex) == nullptr) return 0;
   switch (mesh.drawMode) {
     case ModeDots:
       if (mesh.colour != -1) {
@@ -64,31 +100,25 @@ int DrawFace(const Mesh& mesh, const MeshFace& face) {
       return FillGouraud(v1.sx, v1.sy, v1.shade, v2.sx, v2.sy, v2.shade, v3.sx, v3.sy, v3.shade) ? 1 : 0;
     case ModeEnvMapped:
     case ModeTextured:
-      if (tex == nullptr) return 0;
       return FillTextured(v1.sx, v1.sy, v1.tu, v1.tv, v2.sx, v2.sy, v2.tu, v2.tv, v3.sx, v3.sy,
                           v3.tu, v3.tv, tex) ? 1 : 0;
     case ModeTexturedFlat:
-      if (tex == nullptr || mesh.shadeTable == nullptr) return 0;
       return FillTexturedShaded(v1.sx, v1.sy, v1.tu, v1.tv, v2.sx, v2.sy, v2.tu, v2.tv, v3.sx,
                                 v3.sy, v3.tu, v3.tv, Average(v1.shade, v2.shade, v3.shade), tex,
                                 mesh.shadeTable) ? 1 : 0;
     case ModeTexturedGouraud:
-      if (tex == nullptr || mesh.shadeTable == nullptr) return 0;
       return FillTexturedGouraud(v1.sx, v1.sy, v1.tu, v1.tv, v1.shade, v2.sx, v2.sy, v2.tu, v2.tv,
                                  v2.shade, v3.sx, v3.sy, v3.tu, v3.tv, v3.shade, tex,
                                  mesh.shadeTable) ? 1 : 0;
     case ModeTexturedEnvLit:
-      if (tex == nullptr || mesh.envMap == nullptr || mesh.shadeTable == nullptr) return 0;
       return FillTexturedEnv(v1.sx, v1.sy, v1.tu, v1.tv, v1.envU, v1.envV, v2.sx, v2.sy, v2.tu,
                              v2.tv, v2.envU, v2.envV, v3.sx, v3.sy, v3.tu, v3.tv, v3.envU, v3.envV,
                              tex, mesh.envMap, mesh.shadeTable) ? 1 : 0;
     case ModeFlatMix:
-      if (mesh.mixTable == nullptr || mesh.shadeTable == nullptr) return 0;
       return FillFlatMix(v1.sx, v1.sy, v2.sx, v2.sy, v3.sx, v3.sy,
                          Average(v1.shade, v2.shade, v3.shade), mesh.mixTable,
                          mesh.shadeTable) ? 1 : 0;
     case ModeGouraudMix:
-      if (mesh.mixTable == nullptr || mesh.shadeTable == nullptr) return 0;
       return FillGouraudMix(v1.sx, v1.sy, v1.shade, v2.sx, v2.sy, v2.shade, v3.sx, v3.sy, v3.shade,
                             mesh.mixTable, mesh.shadeTable) ? 1 : 0;
     default:
@@ -102,41 +132,13 @@ int DrawFace(const Mesh& mesh, const MeshFace& face) {
 // Dots, lines and the mixing fills, which read what is under them, mark
 // nothing and always show.
 CoverResult CoverFace(const Mesh& mesh, const MeshFace& face, uint64_t* mask) {
+  const ModeNeeds* needs = NeedsMet(mesh, face.texture);
+  if (needs == nullptr) return {false, false};
+  if (!needs->opaque) return {true, true};
   const ScreenVertex& v1 = mesh.screenVerts[face.a];
   const ScreenVertex& v2 = mesh.screenVerts[face.b];
   const ScreenVertex& v3 = mesh.screenVerts[face.c];
-  const uint8_t* tex = face.texture;
-  constexpr CoverResult Nothing{false, false};
-  CoverRule rule;
-  switch (mesh.drawMode) {
-    case ModeFlat: rule = CoverRule::Flat; break;
-    case ModeGouraud: rule = CoverRule::Gouraud; break;
-    case ModeEnvMapped:
-    case ModeTextured:
-      if (tex == nullptr) return Nothing;
-      rule = CoverRule::Textured;
-      break;
-    case ModeTexturedFlat:
-      if (tex == nullptr || mesh.shadeTable == nullptr) return Nothing;
-      rule = CoverRule::TexturedShaded;
-      break;
-    case ModeTexturedGouraud:
-      if (tex == nullptr || mesh.shadeTable == nullptr) return Nothing;
-      rule = CoverRule::TexturedGouraud;
-      break;
-    case ModeTexturedEnvLit:
-      if (tex == nullptr || mesh.envMap == nullptr || mesh.shadeTable == nullptr) return Nothing;
-      rule = CoverRule::TexturedEnv;
-      break;
-    case ModeDots:
-    case ModeWire:
-    case ModeFlatMix:
-    case ModeGouraudMix:
-      return {true, true};
-    default:
-      return Nothing;
-  }
-  return CoverTriangle(rule, v1.sx, v1.sy, v2.sx, v2.sy, v3.sx, v3.sy, mask);
+  return CoverTriangle(needs->rule, v1.sx, v1.sy, v2.sx, v2.sy, v3.sx, v3.sy, mask);
 }
 
 // Below this many faces the pass costs more than the faces it saves. A pass

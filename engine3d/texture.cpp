@@ -18,7 +18,7 @@ std::string EntryName(std::string_view name, const char* extension) {
 
 bool LoadTexture(std::string_view name, Texture& texture, Palette& palette) {
   ArchiveFile f;
-  if (OpenEntry(f, EntryName(name, ".TEX")) != 0) return false;
+  if (OpenEntry(f, EntryName(name, ".TEX")) != EntryOpened) return false;
   uint8_t magic[3] = {};
   ReadEntry(f, magic, sizeof magic);
   if (std::memcmp(magic, "TEX", 3) != 0) {
@@ -45,7 +45,7 @@ bool LoadLightSet(LightSet& lightSet, std::string_view name) {
   uint8_t* block = nullptr;
   if (!GetBlock(block, TableBytes)) return false;
   ArchiveFile f;
-  if (OpenEntry(f, EntryName(name, ".LGT")) != 0) {
+  if (OpenEntry(f, EntryName(name, ".LGT")) != EntryOpened) {
     FreeBlock(block, TableBytes);
     return false;
   }

@@ -17,6 +17,11 @@ struct Mat3 {
 // Degrees to radians, this exact decimal (not the full-precision pi/180).
 constexpr double DegToRad = 0.01745329252;
 
+// A mesh's angles in degrees after a step: above 360 after a step up, take
+// 360 off once (360 itself stays); below 0 after a step down, add 360 once.
+constexpr double WrapUp(double angle) { return angle > 360.0 ? angle - 360.0 : angle; }
+constexpr double WrapDown(double angle) { return angle < 0.0 ? angle + 360.0 : angle; }
+
 // Length; 0.001 when the square root is exactly 0.
 double VecLength(const Vec3& v);
 // dst := src / length(src); dst may be src.

@@ -9,7 +9,7 @@
 #pragma once
 #include <cstdint>
 
-#include "fills/clip.h"
+#include "video/clip.h"
 
 constexpr int SpanFirstRow = -448;
 constexpr int SpanLastRow = 448;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "fills/clip.h"
+#include "video/clip.h"
 #include "video/screen.h"
 #include "video/draw_probe.h"
 

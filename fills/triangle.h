@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "fills/clip.h"
+#include "video/clip.h"
 #include "fills/edges.h"
 
 namespace fills_detail {

@@ -134,9 +134,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
           break;
         }
       // The reader walks the same chain of headers as the index.
-      FUZZ_CHECK(first == nullptr || status == 0);
-      if (whole) FUZZ_CHECK(first != nullptr || status != 0);
-      if (status != 0) continue;
+      FUZZ_CHECK(first == nullptr || status == EntryOpened);
+      if (whole) FUZZ_CHECK(first != nullptr || status != EntryOpened);
+      if (status != EntryOpened) continue;
       FUZZ_CHECK(f.isOpen && f.decodeBlock != nullptr);
       if (first == nullptr) {  // found past the point where the index gave up
         CloseEntry(f);
@@ -163,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // Two entries open at the same time read independently.
     if (index.size() >= 2) {
       ArchiveFile a, b;
-      if (OpenEntry(a, index[0].name) == 0 && OpenEntry(b, index[1].name) == 0 &&
+      if (OpenEntry(a, index[0].name) == EntryOpened && OpenEntry(b, index[1].name) == EntryOpened &&
           a.filePos == index[0].dataOffset && b.filePos == index[1].dataOffset) {
         Expected ea, eb;
         ea.image = eb.image = &image;

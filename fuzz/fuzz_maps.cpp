@@ -33,13 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FUZZ_CHECK(GetBlock(rowMap, MapBytes) && GetBlock(columnMap, MapBytes) && GetBlock(distance, 65536));
     ArchiveFile f;
     if (packed) {
-      FUZZ_CHECK(OpenEntry(f, "TUNEL.BIN") == 0);
+      FUZZ_CHECK(OpenEntry(f, "TUNEL.BIN") == EntryOpened);
       ReadEntry(f, rowMap, MapBytes);
       ReadEntry(f, columnMap, MapBytes);
       CloseEntry(f);
       sink = sink + Sample(rowMap, columnMap, MapBytes, texture);
     }
-    FUZZ_CHECK(OpenEntry(f, "RAIZ.BIN") == 0);
+    FUZZ_CHECK(OpenEntry(f, "RAIZ.BIN") == EntryOpened);
     ReadEntry(f, distance, DistanceBytes);  // a short entry ends at the end of the file
     CloseEntry(f);
     FUZZ_CHECK(size >= DistanceBytes && std::memcmp(distance, data, DistanceBytes) == 0);

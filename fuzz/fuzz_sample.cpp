@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "control/sound.h"
-#include "data/sample.h"
+#include "control/sample.h"
 #include "harness.h"
 
 namespace {

@@ -78,9 +78,9 @@ class Choices {
 };
 
 // ---- implementation of the template ----
-#include "control/demo.h"
 #include "data/archive.h"
 #include "data/memory.h"
+#include "data/program_end.h"
 
 template <class Fn> bool RunInput(Fn&& fn) {
   const uint64_t mark = BlockRequests();

@@ -8,10 +8,11 @@
 #include <array>
 
 #include "control/demo.h"
+#include "control/sample.h"
 #include "control/timer.h"
 #include "control/toolkit.h"
 #include "data/memory.h"
-#include "data/sample.h"
+#include "data/program_end.h"
 #include "engine3d/mesh_settings.h"
 #include "engine3d/object.h"
 #include "engine3d/scene.h"
@@ -19,12 +20,13 @@
 #include "engine3d/vecmath.h"
 #include "fills/primitives.h"
 #include "parts/parts.h"
+#include "video/output_modes.h"
 #include "video/palette.h"
 #include "video/screen.h"
 
 namespace {
 
-constexpr uint8_t SmoothMode = 19;
+constexpr Output::Mode SmoothMode = Output::SmoothThenCopy;
 constexpr int BallCount = 8;
 constexpr int TileCount = 8;
 constexpr int16_t GoldTicks = 600;   // the palette change before the end
@@ -68,8 +70,6 @@ struct State {
 
 State s;
 
-double WrapUp(double angle) { return angle > 360.0 ? angle - 360.0 : angle; }
-double WrapDown(double angle) { return angle < 0.0 ? angle + 360.0 : angle; }
 int16_t EitherSign(int16_t magnitude) { return Random(2) == 0 ? magnitude : static_cast<int16_t>(-magnitude); }
 
 void SetUp() {

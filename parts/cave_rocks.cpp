@@ -9,19 +9,21 @@
 #include "control/demo.h"
 #include "control/timer.h"
 #include "control/toolkit.h"
+#include "data/program_end.h"
 #include "engine3d/mesh_settings.h"
 #include "engine3d/object.h"
 #include "engine3d/scene.h"
 #include "engine3d/texture.h"
 #include "engine3d/vecmath.h"
 #include "parts/parts.h"
+#include "video/output_modes.h"
 #include "video/palette.h"
 #include "video/screen.h"
 
 namespace {
 
-constexpr uint8_t PlainMode = 1;
-constexpr uint8_t TrailMode = 9;
+constexpr Output::Mode PlainMode = Output::WaitCopy;
+constexpr Output::Mode TrailMode = Output::CopyThenDim;
 constexpr int16_t TrailTicks = 500;  // the last ticks of the part
 constexpr double AmbientStep = 8.25;
 constexpr double WideFocal = 128.0;
@@ -46,8 +48,6 @@ struct State {
 State s;
 
 // Angles in degrees. Wrap: above 360 after a step, take 360 off once.
-double WrapUp(double angle) { return angle > 360.0 ? angle - 360.0 : angle; }
-double WrapDown(double angle) { return angle < 0.0 ? angle + 360.0 : angle; }
 int16_t Advance(int16_t angle) {
   angle = static_cast<int16_t>(angle + 2);
   return angle > 360 ? static_cast<int16_t>(angle - 360) : angle;

@@ -11,6 +11,7 @@
 #include "control/timer.h"
 #include "control/toolkit.h"
 #include "data/memory.h"
+#include "data/program_end.h"
 #include "engine3d/mesh_settings.h"
 #include "engine3d/object.h"
 #include "engine3d/scene.h"
@@ -18,14 +19,15 @@
 #include "engine3d/vecmath.h"
 #include "parts/parts.h"
 #include "video/effects.h"
+#include "video/output_modes.h"
 #include "video/palette.h"
 #include "video/screen.h"
 #include "video/sprite.h"
 
 namespace {
 
-constexpr uint8_t PixelMode = 12;
-constexpr uint8_t PlainMode = 1;
+constexpr Output::Mode PixelMode = Output::Pixelate;
+constexpr Output::Mode PlainMode = Output::WaitCopy;
 constexpr uint16_t FirstColumns = 5;
 constexpr uint16_t FullColumns = 320;
 constexpr int DonutCount = 8;
@@ -71,7 +73,6 @@ struct State {
 
 State s;
 
-double WrapUp(double angle) { return angle > 360.0 ? angle - 360.0 : angle; }
 int16_t RandomStep() {
   return Random(2) == 1 ? static_cast<int16_t>(Random(5)) : static_cast<int16_t>(-Random(5));
 }

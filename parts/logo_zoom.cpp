@@ -12,11 +12,13 @@
 #include "control/demo.h"
 #include "control/timer.h"
 #include "control/toolkit.h"
+#include "data/program_end.h"
 #include "engine3d/mesh_settings.h"
 #include "engine3d/object.h"
 #include "engine3d/scene.h"
 #include "engine3d/texture.h"
 #include "parts/parts.h"
+#include "video/output_modes.h"
 #include "video/palette.h"
 #include "video/picture.h"
 #include "video/screen.h"
@@ -24,8 +26,8 @@
 
 namespace {
 
-constexpr uint8_t DirectMode = 0;  // drawing straight into the visible screen
-constexpr uint8_t TrailMode = 9;   // copy, then darken the Screen
+constexpr Output::Mode DirectMode = Output::WaitOnly;  // drawing straight into the visible screen
+constexpr Output::Mode TrailMode = Output::CopyThenDim;   // copy, then darken the Screen
 constexpr double DimFactor = 0.9;
 constexpr Colour White{63, 63, 63};
 

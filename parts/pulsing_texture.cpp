@@ -11,15 +11,18 @@
 
 #include "control/ball.h"
 #include "control/demo.h"
+#include "control/shared_objects.h"
 #include "control/sound.h"
 #include "control/timer.h"
 #include "control/toolkit.h"
 #include "data/memory.h"
+#include "data/program_end.h"
 #include "engine3d/mesh_settings.h"
 #include "engine3d/scene.h"
 #include "engine3d/texture.h"
 #include "engine3d/vecmath.h"
 #include "parts/parts.h"
+#include "video/output_modes.h"
 #include "video/palette.h"
 #include "video/picture.h"
 #include "video/screen.h"
@@ -50,8 +53,8 @@ static_assert(MessageFits(), "the message words have the lengths of their slots,
 
 constexpr int16_t TextureSlot = 0;
 constexpr int16_t PictureSlot = 71;
-constexpr uint8_t JitterMode = 22;
-constexpr uint8_t TrailMode = 9;
+constexpr Output::Mode JitterMode = Output::Jitter;
+constexpr Output::Mode TrailMode = Output::CopyThenDim;
 constexpr int16_t TrailTicks = 750;         // the last ticks of the part
 constexpr int16_t SyncFlash = 1;
 constexpr int16_t ThumbnailX = ProjectionCentreX - 32;

@@ -17,16 +17,18 @@
 #include "control/toolkit.h"
 #include "data/archive.h"
 #include "data/memory.h"
+#include "data/program_end.h"
 #include "engine3d/texture.h"
 #include "fills/primitives.h"
 #include "parts/parts.h"
+#include "video/output_modes.h"
 #include "video/palette.h"
 #include "video/picture.h"
 #include "video/screen.h"
 
 namespace {
 
-constexpr uint8_t TrailMode = 9;
+constexpr Output::Mode TrailMode = Output::CopyThenDim;
 constexpr double DimFactor = 0.9;
 constexpr Colour White{63, 63, 63};
 
@@ -85,7 +87,7 @@ template <class T> void TakeBlock(T*& p, uint32_t size) {
 void LoadDistanceTable() {
   TakeBlock(s.distance, DistanceBlock);
   ArchiveFile f;
-  if (OpenEntry(f, DistanceName) != 0) FailFile(DistanceName);
+  if (OpenEntry(f, DistanceName) != EntryOpened) FailFile(DistanceName);
   ReadEntry(f, s.distance, DistanceBytes);
   CloseEntry(f);
 }

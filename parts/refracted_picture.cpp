@@ -11,22 +11,25 @@
 
 #include "control/ball.h"
 #include "control/demo.h"
+#include "control/shared_objects.h"
 #include "control/sound.h"
 #include "control/timer.h"
 #include "control/toolkit.h"
 #include "data/memory.h"
+#include "data/program_end.h"
 #include "engine3d/mesh_settings.h"
 #include "engine3d/object.h"
 #include "engine3d/scene.h"
 #include "fills/primitives.h"
 #include "parts/parts.h"
+#include "video/output_modes.h"
 #include "video/palette.h"
 #include "video/picture.h"
 #include "video/screen.h"
 
 namespace {
 
-constexpr uint8_t PlainMode = 1;
+constexpr Output::Mode PlainMode = Output::WaitCopy;
 constexpr uint32_t PictureBlock = 65535;  // the block request; 64000 bytes hold the picture
 constexpr Colour White{63, 63, 63};
 constexpr Colour Red{63, 0, 0};

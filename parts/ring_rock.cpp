@@ -11,6 +11,7 @@
 #include "control/timer.h"
 #include "control/toolkit.h"
 #include "data/memory.h"
+#include "data/program_end.h"
 #include "engine3d/mesh_settings.h"
 #include "engine3d/object.h"
 #include "engine3d/scene.h"
@@ -18,12 +19,13 @@
 #include "engine3d/vecmath.h"
 #include "parts/parts.h"
 #include "parts/ring_rock.h"
+#include "video/output_modes.h"
 #include "video/palette.h"
 #include "video/screen.h"
 
 namespace {
 
-constexpr uint8_t PlainMode = 1;
+constexpr Output::Mode PlainMode = Output::WaitCopy;
 constexpr uint32_t TintPeriod = 64;     // frames between two tint flashes
 constexpr uint32_t SpeedUpPeriod = 32;  // frames between two speed-ups
 constexpr uint32_t SinkAfter = 350;     // frames before the ring sinks
@@ -62,7 +64,6 @@ struct State {
 State s;
 
 int16_t Lo16(int32_t v) { return static_cast<int16_t>(v); }
-double WrapUp(double angle) { return angle > 360.0 ? angle - 360.0 : angle; }
 int16_t Turn(int16_t angle, int16_t step) {
   angle = Lo16(int32_t{angle} + step);
   return angle > 360 ? Lo16(int32_t{angle} - 360) : angle;

@@ -14,10 +14,12 @@
 
 #include "control/ball.h"
 #include "control/demo.h"
+#include "control/shared_objects.h"
 #include "control/sound.h"
 #include "control/timer.h"
 #include "control/toolkit.h"
 #include "data/memory.h"
+#include "data/program_end.h"
 #include "engine3d/mesh_settings.h"
 #include "engine3d/object.h"
 #include "engine3d/scene.h"
@@ -26,6 +28,7 @@
 #include "fills/primitives.h"
 #include "parts/parts.h"
 #include "parts/spikes.h"
+#include "video/output_modes.h"
 #include "video/palette.h"
 #include "video/picture.h"
 #include "video/screen.h"
@@ -35,10 +38,11 @@ uint16_t CreditSwitchPeriod = FirstSwitchPeriod;
 
 namespace {
 
-constexpr uint8_t StartMode = 19;
-constexpr uint8_t FlashMode = 1;      // pictures 4 and 5 are shown plain
-constexpr uint8_t FeedbackMode = 26;  // the floor is not drawn in it
-constexpr uint8_t SwitchModes[5] = {22, 19, 26, 2, 16};
+constexpr Output::Mode StartMode = Output::SmoothThenCopy;
+constexpr Output::Mode FlashMode = Output::WaitCopy;      // pictures 4 and 5 are shown plain
+constexpr Output::Mode FeedbackMode = Output::DimSmoothThenCopy;  // the floor is not drawn in it
+constexpr Output::Mode SwitchModes[5] = {Output::Jitter, Output::SmoothThenCopy, Output::DimSmoothThenCopy,
+                                          Output::InterlacedCopy, Output::CheckerCopy};
 constexpr int16_t WallTicks = 500;    // the last ticks of the part
 constexpr int16_t EndTicks = 100;     // the loop stops with this much left
 constexpr int16_t WallCells = 25;
@@ -83,8 +87,6 @@ struct State {
 State s;
 
 int16_t Lo16(int32_t v) { return static_cast<int16_t>(v); }
-double WrapUp(double angle) { return angle > 360.0 ? angle - 360.0 : angle; }
-double WrapDown(double angle) { return angle < 0.0 ? angle + 360.0 : angle; }
 int16_t Turn(int16_t angle, int16_t speed) {
   angle = Lo16(int32_t{angle} + speed);
   return angle > 360 ? Lo16(int32_t{angle} - 360) : angle;
@@ -293,7 +295,7 @@ void Frame() {
 
 void ClosingCredits() {
   SetRetraceWait(true);
-  SetOutputMode(0);
+  SetOutputMode(Output::WaitOnly);
   PaletteBlack();
   MoveBytes(s.creditPixels[ClosingCreditPicture], VideoMemory, BufferSize);
   FadeToPalette(0, 255, *s.creditPalette[ClosingCreditPicture]);

@@ -12,6 +12,7 @@
 #include "control/timer.h"
 #include "control/toolkit.h"
 #include "data/memory.h"
+#include "data/program_end.h"
 #include "engine3d/mesh_settings.h"
 #include "engine3d/object.h"
 #include "engine3d/scene.h"
@@ -20,12 +21,13 @@
 #include "parts/parts.h"
 #include "points/points.h"
 #include "video/effects.h"
+#include "video/output_modes.h"
 #include "video/palette.h"
 #include "video/screen.h"
 
 namespace {
 
-constexpr uint8_t ZoomFeedbackMode = 25;
+constexpr Output::Mode ZoomFeedbackMode = Output::ZoomFeedback;
 constexpr uint32_t FirstPeriod = 512;  // frames before the first switch
 
 enum Effect : int16_t { Donut = 1, Shards = 2, Spiral = 3 };

@@ -6,8 +6,10 @@
 #include "control/timer.h"
 #include "control/toolkit.h"
 #include "data/memory.h"
+#include "data/program_end.h"
 #include "parts/parts.h"
 #include "video/effects.h"
+#include "video/output_modes.h"
 #include "video/palette.h"
 #include "video/picture.h"
 #include "video/screen.h"
@@ -42,7 +44,7 @@ void PartTitleLogos() {
   BlackEntryZero(palette);
   SetWholePalette(palette);
 
-  SetOutputMode(12);
+  SetOutputMode(Output::Pixelate);
   // Block grids of 5x3 up to every pixel, eleven retraces each.
   for (uint16_t n = 5; n < 640; n = static_cast<uint16_t>(n * 2)) {
     SetPixelation(n);

@@ -14,20 +14,22 @@
 #include "control/toolkit.h"
 #include "data/archive.h"
 #include "data/memory.h"
+#include "data/program_end.h"
 #include "engine3d/mesh_settings.h"
 #include "engine3d/object.h"
 #include "engine3d/scene.h"
 #include "engine3d/texture.h"
 #include "fills/primitives.h"
 #include "parts/parts.h"
+#include "video/output_modes.h"
 #include "video/palette.h"
 #include "video/picture.h"
 #include "video/screen.h"
 
 namespace {
 
-constexpr uint8_t BlurThenShowMode = 19;  // Smooth, then wait and copy
-constexpr uint8_t ShowThenBlurMode = 14;  // wait and copy, then Smooth
+constexpr Output::Mode BlurThenShowMode = Output::SmoothThenCopy;  // Smooth, then wait and copy
+constexpr Output::Mode ShowThenBlurMode = Output::CopyThenSmooth;  // wait and copy, then Smooth
 constexpr int16_t MeltTicks = 100;        // the last ticks of the part
 
 constexpr int MapLines = 100;
@@ -103,7 +105,7 @@ void SetUp() {
 
   if (!GetBlock(s.rowMap, MapBytes) || !GetBlock(s.columnMap, MapBytes)) Fail("Not enough memory for the tunnel maps");
   ArchiveFile maps;
-  if (OpenEntry(maps, "TUNEL.BIN") != 0) FailFile("TUNEL.BIN");
+  if (OpenEntry(maps, "TUNEL.BIN") != EntryOpened) FailFile("TUNEL.BIN");
   ReadEntry(maps, s.rowMap, MapBytes);
   ReadEntry(maps, s.columnMap, MapBytes);
   CloseEntry(maps);

@@ -182,4 +182,8 @@ std::vector<std::string> OptionWarnings(const Options& o) {
 }
 
 const Options& CommandLine() { return current; }
+SoundPreset SoundAskedFor() {
+  if (current.sound == SoundPreset::Ask && current.headless) return SoundPreset::Default;
+  return current.sound;
+}
 void SetCommandLine(const Options& options) { current = options; }

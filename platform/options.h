@@ -39,4 +39,7 @@ std::vector<std::string> OptionWarnings(const Options& options);
 // The options of this run, for the modules that honour one (the sound set-up
 // reads the sound preset).
 const Options& CommandLine();
+// The sound the command line asks for: --sound default or none, Default for
+// a headless run that leaves it open (the headless host never asks), else Ask.
+SoundPreset SoundAskedFor();
 void SetCommandLine(const Options& options);

@@ -17,115 +17,18 @@
 #include "platform/early_end.h"
 #include "platform/frame_chooser.h"
 #include "platform/png_writer.h"
+#include "platform/refresh_account.h"
 #include "platform/report.h"
+#include "platform/scan_codes.h"
+#include "platform/screenshot.h"
+#include "platform/tick_thread.h"
 #include "platform/window_audio.h"
+#include "platform/window_renderer_check.h"
 #include "platform/window_scaler.h"
-
-void RefreshAccount::WaitBegins(int64_t now) {
-  if (synced_ && now > sync_) missed_ += now - sync_;
-  synced_ = true;
-  afterWait_ = true;
-  sync_ = now + 1;
-}
-
-void RefreshAccount::SleepEnds(int64_t at) {
-  synced_ = true;
-  afterWait_ = true;
-  sync_ = at + 1;
-}
-
-RefreshAccount::Presented RefreshAccount::PresentEnds(int64_t now) {
-  if (synced_) {
-    const int64_t due = afterWait_ ? sync_ : sync_ + 1;
-    if (now > due) missed_ += now - due;
-  }
-  Presented p;
-  if (presented_ && now > lastPresent_) p.refreshes = static_cast<uint32_t>(now - lastPresent_);
-  p.missed = static_cast<uint32_t>(missed_);
-  missed_ = 0;
-  presented_ = true;
-  lastPresent_ = now;
-  synced_ = true;
-  afterWait_ = false;
-  sync_ = now;
-  return p;
-}
-
-uint8_t PcScanCode(int sdl) {
-  if (sdl >= SDL_SCANCODE_A && sdl <= SDL_SCANCODE_Z) {
-    // Letters in keyboard order: row Q..P from 16, A..L from 30, Z..M from 44.
-    static const uint8_t letters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                        49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-    return letters[sdl - SDL_SCANCODE_A];
-  }
-  if (sdl >= SDL_SCANCODE_1 && sdl <= SDL_SCANCODE_0) return static_cast<uint8_t>(2 + (sdl - SDL_SCANCODE_1));
-  if (sdl >= SDL_SCANCODE_F1 && sdl <= SDL_SCANCODE_F10) return static_cast<uint8_t>(59 + (sdl - SDL_SCANCODE_F1));
-  switch (sdl) {
-    case SDL_SCANCODE_ESCAPE: return 1;
-    case SDL_SCANCODE_MINUS: return 12;
-    case SDL_SCANCODE_EQUALS: return 13;
-    case SDL_SCANCODE_BACKSPACE: return 14;
-    case SDL_SCANCODE_TAB: return 15;
-    case SDL_SCANCODE_LEFTBRACKET: return 26;
-    case SDL_SCANCODE_RIGHTBRACKET: return 27;
-    case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return 28;
-    case SDL_SCANCODE_LCTRL: case SDL_SCANCODE_RCTRL: return 29;
-    case SDL_SCANCODE_SEMICOLON: return 39;
-    case SDL_SCANCODE_APOSTROPHE: return 40;
-    case SDL_SCANCODE_GRAVE: return 41;
-    case SDL_SCANCODE_LSHIFT: return 42;
-    case SDL_SCANCODE_BACKSLASH: return 43;
-    case SDL_SCANCODE_COMMA: return 51;
-    case SDL_SCANCODE_PERIOD: return 52;
-    case SDL_SCANCODE_SLASH: case SDL_SCANCODE_KP_DIVIDE: return 53;
-    case SDL_SCANCODE_RSHIFT: return 54;
-    case SDL_SCANCODE_KP_MULTIPLY: case SDL_SCANCODE_PRINTSCREEN: return 55;
-    case SDL_SCANCODE_LALT: case SDL_SCANCODE_RALT: return 56;
-    case SDL_SCANCODE_SPACE: return 57;
-    case SDL_SCANCODE_CAPSLOCK: return 58;
-    case SDL_SCANCODE_NUMLOCKCLEAR: return 69;
-    case SDL_SCANCODE_SCROLLLOCK: return 70;
-    case SDL_SCANCODE_KP_7: case SDL_SCANCODE_HOME: return 71;
-    case SDL_SCANCODE_KP_8: case SDL_SCANCODE_UP: return 72;
-    case SDL_SCANCODE_KP_9: case SDL_SCANCODE_PAGEUP: return 73;
-    case SDL_SCANCODE_KP_MINUS: return 74;
-    case SDL_SCANCODE_KP_4: case SDL_SCANCODE_LEFT: return 75;
-    case SDL_SCANCODE_KP_5: return 76;
-    case SDL_SCANCODE_KP_6: case SDL_SCANCODE_RIGHT: return 77;
-    case SDL_SCANCODE_KP_PLUS: return 78;
-    case SDL_SCANCODE_KP_1: case SDL_SCANCODE_END: return 79;
-    case SDL_SCANCODE_KP_2: case SDL_SCANCODE_DOWN: return 80;
-    case SDL_SCANCODE_KP_3: case SDL_SCANCODE_PAGEDOWN: return 81;
-    case SDL_SCANCODE_KP_0: case SDL_SCANCODE_INSERT: return 82;
-    case SDL_SCANCODE_KP_PERIOD: case SDL_SCANCODE_DELETE: return 83;
-    case SDL_SCANCODE_NONUSBACKSLASH: return 86;
-    case SDL_SCANCODE_F11: return 87;
-    case SDL_SCANCODE_F12: return 88;
-    default: return 0;
-  }
-}
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// True when the renderer's pictures are drawn by the processor: SDL's own
-// software renderer, or OpenGL by a software rasteriser (Mesa's llvmpipe,
-// softpipe and swrast, as under Xvfb).
-bool DrawsInSoftware(SDL_Renderer* renderer) {
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || !(info.flags & SDL_RENDERER_ACCELERATED)) return true;
-  if (std::strncmp(info.name, "opengl", 6) != 0) return false;
-  // The renderer's context is current after its creation.
-  using GetString = const unsigned char* (*)(unsigned);
-  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  const unsigned char* name = getString ? getString(0x1F01) : nullptr;  // GL_RENDERER
-  if (!name) return false;
-  const char* text = reinterpret_cast<const char*>(name);
-  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
-    if (std::strstr(text, soft)) return true;
-  return false;
-}
 
 class WindowHost final : public Host {
  public:
@@ -199,8 +102,7 @@ class WindowHost final : public Host {
   uint8_t lastPixels_[64000] = {};
   uint8_t lastPalette_[768] = {};
   WindowAudio audio_;
-  std::thread tickThread_;
-  std::atomic<bool> ticking_{false};
+  TickThread ticks_;  // without audio
 
   RefreshAccount refreshes_;
 
@@ -540,21 +442,7 @@ void WindowHost::ToggleFullscreen() {
   Draw();
 }
 
-void WindowHost::SaveScreenshot() {
-  std::error_code ec;
-  std::filesystem::create_directories(settings_.screenshotDir, ec);
-  for (int n = 1; n < 10000; ++n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "tarve-%04d.png", n);
-    const std::filesystem::path path = std::filesystem::path(settings_.screenshotDir) / name;
-    if (std::filesystem::exists(path, ec)) continue;
-    if (WriteIndexedPng(path.string(), lastPixels_, 320, 200, lastPalette_))
-      std::fprintf(stderr, "tarve: saved %s\n", path.string().c_str());
-    else
-      std::fprintf(stderr, "tarve: cannot write %s\n", path.string().c_str());
-    return;
-  }
-}
+void WindowHost::SaveScreenshot() { ::SaveScreenshot(settings_.screenshotDir, lastPixels_, lastPalette_); }
 
 void WindowHost::PumpEvents() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) {
@@ -615,29 +503,9 @@ int WindowHost::AudioDeviceFound() { return audio_.DeviceFound() ? 1 : 0; }
 
 // The tick source without audio: a thread that calls the tick at every 10 ms
 // boundary of the host clock (catching up a few ticks after a stall).
-void WindowHost::StartTicks(TickCallback tick) {
-  StopTicks();
-  if (!tick) return;
-  ticking_ = true;
-  tickThread_ = std::thread([this, tick] {
-    const Clock::time_point origin = Clock::now();
-    int64_t done = 0;
-    while (ticking_) {
-      std::this_thread::sleep_until(origin + std::chrono::milliseconds(10 * (done + 1)));
-      const int64_t due = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - origin).count() / 10;
-      if (due - done > 10) done = due - 10;
-      while (done < due && ticking_) {
-        tick();
-        ++done;
-      }
-    }
-  });
-}
+void WindowHost::StartTicks(TickCallback tick) { ticks_.Start(tick); }
 
-void WindowHost::StopTicks() {
-  ticking_ = false;
-  if (tickThread_.joinable()) tickThread_.join();
-}
+void WindowHost::StopTicks() { ticks_.Stop(); }
 
 }  // namespace
 

@@ -4,17 +4,17 @@
 #include <cstring>
 #include <random>
 
-#include "control/demo.h"
 #include "data/archive.h"
 #include "data/archive_index.h"
 #include "data/memory.h"
+#include "data/program_end.h"
 #include "support/archive_fixture.h"
 
 namespace {
 
 std::vector<uint8_t> ReadAll(std::string_view name, uint32_t length, uint16_t piece) {
   ArchiveFile f;
-  EXPECT_EQ(OpenEntry(f, name), 0) << name;
+  EXPECT_EQ(OpenEntry(f, name), EntryOpened) << name;
   std::vector<uint8_t> out(length);
   for (uint32_t done = 0; done < length; done += piece) {
     uint16_t n = static_cast<uint16_t>(std::min<uint32_t>(piece, length - done));
@@ -91,9 +91,9 @@ TEST_F(ArchiveTest, LookupIgnoresCaseAndFollowsEndOffsets) {
   EXPECT_EQ(ReadAll("oro.tex", 4, 4), Bytes("gold"));  // found behind a packed entry
   EXPECT_EQ(ReadAll("A.B", 2, 2), Bytes("xy"));
   ArchiveFile f;
-  EXPECT_NE(OpenEntry(f, "ORO"), 0);        // no extension guessing here
-  EXPECT_NE(OpenEntry(f, "ORO.TEXX"), 0);
-  EXPECT_NE(OpenEntry(f, "MISSING.RGB"), 0);
+  EXPECT_NE(OpenEntry(f, "ORO"), EntryOpened);        // no extension guessing here
+  EXPECT_NE(OpenEntry(f, "ORO.TEXX"), EntryOpened);
+  EXPECT_NE(OpenEntry(f, "MISSING.RGB"), EntryOpened);
   EXPECT_EQ(BlocksInUse(), 0u) << "a failed open keeps no decode block";
 }
 
@@ -116,8 +116,8 @@ TEST_F(ArchiveTest, LargeEntriesStayPlainAndTwoOpenEntriesReadIndependently) {
   TempArchive dat({{"T.TEX", big}, {"O.BIN", other}});
   ASSERT_TRUE(dat.open());
   ArchiveFile a, b;
-  ASSERT_EQ(OpenEntry(a, "T.TEX"), 0);
-  ASSERT_EQ(OpenEntry(b, "O.BIN"), 0);
+  ASSERT_EQ(OpenEntry(a, "T.TEX"), EntryOpened);
+  ASSERT_EQ(OpenEntry(b, "O.BIN"), EntryOpened);
   EXPECT_FALSE(a.packed);
   EXPECT_EQ(EntrySize(a), 65536u);
   uint8_t x[100], y[100];
@@ -136,7 +136,7 @@ TEST_F(ArchiveTest, ReadingPastTheFileIsARuntimeError) {
   TempArchive dat({{"S.BIN", Bytes("short")}});
   ASSERT_TRUE(dat.open());
   ArchiveFile f;
-  ASSERT_EQ(OpenEntry(f, "S.BIN"), 0);
+  ASSERT_EQ(OpenEntry(f, "S.BIN"), EntryOpened);
   uint8_t buf[64];
   try {
     ReadEntry(f, buf, sizeof buf);
@@ -157,7 +157,7 @@ TEST_F(ArchiveTest, DamagedArchivesNeverReadOutsideTheirBuffers) {
   TempArchive dat(image);
   ASSERT_TRUE(dat.open());
   ArchiveFile f;
-  ASSERT_EQ(OpenEntry(f, "P.BIN"), 0);
+  ASSERT_EQ(OpenEntry(f, "P.BIN"), EntryOpened);
   std::vector<uint8_t> buf(65535, 0xEE);
   ReadEntry(f, buf.data(), 65535);
   ReadEntry(f, buf.data(), 65535);
@@ -168,7 +168,23 @@ TEST_F(ArchiveTest, DamagedArchivesNeverReadOutsideTheirBuffers) {
   loop[22] = loop[23] = loop[24] = 0;
   TempArchive looped(loop);
   ASSERT_TRUE(looped.open());
-  EXPECT_NE(OpenEntry(f, "B.BIN"), 0);
+  EXPECT_NE(OpenEntry(f, "B.BIN"), EntryOpened);
+}
+
+// OpenEntry says why an entry did not open, and a failed open keeps no block.
+TEST_F(ArchiveTest, OpenEntryAnswersWhyNot) {
+  TempArchive dat({{"A.BIN", Bytes("a")}});
+  ArchiveFile f;
+  CloseArchive();
+  EXPECT_EQ(OpenEntry(f, "A.BIN"), EntryNoArchive);
+  ASSERT_TRUE(dat.open());
+  EXPECT_EQ(OpenEntry(f, "B.BIN"), EntryNotFound);
+  SetMemoryBudget(DecodeBlockSize - 1);
+  EXPECT_EQ(OpenEntry(f, "A.BIN"), EntryNoMemory);
+  SetMemoryBudget(DefaultMemoryBudget);
+  EXPECT_EQ(BlocksInUse(), 0u);
+  ASSERT_EQ(OpenEntry(f, "A.BIN"), EntryOpened);
+  CloseEntry(f);
 }
 
 TEST_F(ArchiveTest, OpenArchiveChecksTheMagic) {
@@ -179,7 +195,7 @@ TEST_F(ArchiveTest, OpenArchiveChecksTheMagic) {
   TempArchive empty(Bytes("BIG"));
   ASSERT_TRUE(empty.open());
   ArchiveFile f;
-  EXPECT_NE(OpenEntry(f, "ANY.BIN"), 0);
+  EXPECT_NE(OpenEntry(f, "ANY.BIN"), EntryOpened);
 }
 
 TEST(MemoryBlocks, BudgetIsExactAndFailuresLeaveThePointer) {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "control/ball.h"
-#include "control/demo.h"
+#include "control/shared_objects.h"
 #include "control/timer.h"
 #include "engine3d/mesh_settings.h"
 #include "engine3d/scene.h"

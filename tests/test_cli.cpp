@@ -14,8 +14,8 @@
 #include <iostream>
 #include <sstream>
 
-#include "control/demo.h"
 #include "data/archive.h"
+#include "data/program_end.h"
 #include "support/demo_fixture.h"
 #include "support/module_fixture.h"
 
@@ -83,7 +83,7 @@ bool HasStartupData(const std::string& dir) {
   bool found = true;
   for (const char* name : {"TARVE.SPR", "BOLA.3DN"}) {
     ArchiveFile f;
-    if (OpenEntry(f, name) != 0) {
+    if (OpenEntry(f, name) != EntryOpened) {
       found = false;
     } else {
       CloseEntry(f);

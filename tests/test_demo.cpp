@@ -7,22 +7,33 @@
 #include <cstring>
 
 #include "control/demo.h"
-#include "control/placeholder_part.h"
 #include "control/show_timing.h"
 #include "control/sound.h"
 #include "control/timer.h"
 #include "data/archive.h"
 #include "data/memory.h"
+#include "data/program_end.h"
 #include "platform/report.h"
 #include "support/demo_fixture.h"
 #include "support/module_fixture.h"
+#include "video/screen.h"
+#include "video/sprite.h"
 
 namespace {
 
 std::string Credit() { return std::string(CreditLine) + "\n"; }
 
 // Parts the tests put into the part table.
-void QuickPart() { PlaceholderPart(); }
+// Frames until the row's time is up, testing Escape on each: the part
+// contract and nothing else.
+void QuickPart() {
+  ResetPartTicks();
+  FrameSteps = ResetFrameCounter();
+  do {
+    TestEscape();
+    FrameSteps = ShowFrame();
+  } while (!PartTimeUp());
+}
 std::string failText;
 void FailingPart() {
   ResetPartTicks();
@@ -39,7 +50,7 @@ void RuntimeErrorPart() {
 int16_t firstCue = -2;  // what the cue-reading part saw first
 void CueReadingPart() {
   firstCue = GetMusicSync(SyncChannel);
-  PlaceholderPart();
+  QuickPart();
 }
 
 // Music for the whole show whose cue channel counts the rows: row r of the
@@ -60,7 +71,7 @@ ArchiveFile readingEntry;  // left open by the run-time error; the test closes i
 void ArchiveReadingPart() {
   // Opens the last entry, stored plain, and reads on past the end of the file.
   ResetPartTicks();
-  if (OpenEntry(readingEntry, "PLAIN.BIN") != 0) FailFile("PLAIN.BIN");
+  if (OpenEntry(readingEntry, "PLAIN.BIN") != EntryOpened) FailFile("PLAIN.BIN");
   static uint8_t sink[65535];
   for (int i = 0; i < 4; ++i) ReadEntry(readingEntry, sink, sizeof sink);
   CloseEntry(readingEntry);
@@ -125,6 +136,7 @@ TEST_F(DemoRun, EveryKindOfEndPrintsOneTextAndAnswersItsStatus) {
        ("Error in file " + longName).substr(0, ExitMessageLimit) + "\n"},
       {"run-time error", RuntimeErrorPart, "", 2, Credit()},
       {"read past the end of the archive", ArchiveReadingPart, "", 2, Credit()},
+      {"row without a part", nullptr, "", 2, Credit()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -143,6 +155,9 @@ TEST_F(DemoRun, EveryKindOfEndPrintsOneTextAndAnswersItsStatus) {
     EXPECT_EQ(host.text(), c.text);
     if (c.status == 2) {
       EXPECT_NE(err.find("Runtime error"), std::string::npos) << err;
+    }
+    if (!c.part) {
+      EXPECT_NE(err.find("no part in row 3"), std::string::npos) << err;
     }
     // The run went through the parts up to the one that ended it.
     const auto& parts = ReportedParts();

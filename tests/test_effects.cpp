@@ -73,7 +73,7 @@ TEST_F(Effects, SmoothOverAndDimmedSmoothing) {
   Px(Screen, 100, 100) = 200;
   std::memset(VideoMemory, 5, Full);
   std::memset(BackBuffer, 33, Full);
-  EffectMode21();
+  OutputSmoothedOverRestore();
   const PixelCase over[] = {{99, 100, 50}, {101, 100, 50}, {100, 99, 50}, {100, 101, 50}, {100, 100, 5}, {102, 100, 5},
                             {99, 99, 5}};
   for (const PixelCase& c : over) EXPECT_EQ(Px(VideoMemory, c.x, c.y), c.value) << c.x << "," << c.y;
@@ -82,7 +82,7 @@ TEST_F(Effects, SmoothOverAndDimmedSmoothing) {
   std::memset(Screen, 0, Full);
   Px(Screen, 100, 100) = 200;
   for (int i = 0; i < 256; ++i) DimTable[i] = static_cast<uint8_t>(i / 2);
-  EffectMode26();
+  OutputDimSmoothThenCopy();
   const PixelCase dimmed[] = {{100, 99, 25}, {101, 99, 3}, {102, 99, 0}, {99, 100, 25}, {100, 100, 6}, {101, 100, 1}};
   for (const PixelCase& c : dimmed) EXPECT_EQ(Px(Screen, c.x, c.y), c.value) << c.x << "," << c.y;
   EXPECT_EQ(0, std::memcmp(VideoMemory, Screen, Full)) << "then shown";
@@ -129,7 +129,7 @@ TEST_F(Effects, DimmedOverlayOnTheBackground) {
   FillNoise(BackBuffer, 4);
   for (uint32_t p = 0; p < Full; p += 7) Screen[p] = 0;
   const Buf s = Snapshot(Screen);
-  EffectMode11();
+  OutputOverDimmedBackground();
   int background = 0;
   for (uint32_t p = 0; p < Full; ++p) {
     const uint8_t d = DimTable[s[p]];
@@ -227,7 +227,7 @@ TEST_F(Effects, JitterWalksTheTableAndMixesTheSeeds) {
   JitterSeeds[1] = 0;
   Px(Screen, 318, 197) = 7;  // the last pixel written
   std::memset(VideoMemory, 3, 65536);
-  EffectMode22();
+  OutputJitter();
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 320; ++x) {
       const bool inner = y >= 1 && y <= 197 && x >= 1 && x <= 318;
@@ -240,7 +240,7 @@ TEST_F(Effects, JitterWalksTheTableAndMixesTheSeeds) {
   for (uint32_t p = 0; p < Full; ++p) Screen[p] = static_cast<uint8_t>(p % 251);
   for (int i = 0; i < RandomTableSize; ++i) RandomTable[i] = static_cast<uint8_t>(i % 9);
   JitterSeeds[0] = 1024 + 1000;  // only the low ten bits count
-  EffectMode22();
+  OutputJitter();
   int n = 0, wrong = 0;
   for (int y = 1; y <= 197; ++y)
     for (int x = 1; x <= 318; ++x, ++n) {
@@ -422,11 +422,11 @@ TEST_F(Effects, MixingOfScreenAndBackBuffer) {
 
 TEST_F(Effects, ModeTableNamesTheEffectRoutines) {
   const OutputRoutine mine[OutputModeCount] = {
-      nullptr,      nullptr,      EffectMode2,  nullptr,      EffectMode4,  EffectMode5,  EffectMode6,
-      nullptr,      EffectMode8,  EffectMode9,  EffectMode10, EffectMode11, EffectMode12, EffectMode13,
-      EffectMode14, EffectMode15, EffectMode16, EffectMode17, EffectMode18, EffectMode19, EffectMode20,
-      EffectMode21, EffectMode22, EffectMode23, EffectMode24, EffectMode25, EffectMode26, EffectMode27,
-      EffectMode28, EffectMode29};
+      nullptr,      nullptr,      OutputInterlacedCopy,  nullptr,      OutputInterlacedShowRestore,  OutputWaitCopyTwin,  OutputShowClearTwin,
+      nullptr,      OutputInterlacedShowClear,  OutputCopyThenDim,  OutputCopyThenDimInterlaced, OutputOverDimmedBackground, OutputPixelate, OutputPixelateClear,
+      OutputCopyThenSmooth, OutputCopyThenSmoothInterlaced, OutputCheckerCopy, OutputCheckerCopyClear, OutputCheckerRestore, OutputSmoothThenCopy, OutputSmoothThenShowClear,
+      OutputSmoothedOverRestore, OutputJitter, OutputJitterClear, OutputJitterRestore, OutputZoomFeedback, OutputDimSmoothThenCopy, OutputMix,
+      OutputDiamonds, OutputDiamondsClear};
   for (int m = 2; m < OutputModeCount; ++m) {
     if (mine[m] != nullptr) {
       EXPECT_EQ(OutputRoutines[m], mine[m]) << "mode " << m;

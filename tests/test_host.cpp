@@ -16,6 +16,7 @@
 #include "platform/png_writer.h"
 #include "platform/progress_line.h"
 #include "platform/report.h"
+#include "platform/scan_codes.h"
 #include "platform/window_host.h"
 #include "support/archive_fixture.h"
 

@@ -132,7 +132,7 @@ TEST(HostileInputs, ExtractKeepsTheEntryTheDemoReads) {
   TempArchive archive(image);
   ASSERT_TRUE(archive.open());
   ArchiveFile f;
-  ASSERT_EQ(OpenEntry(f, "A.BIN"), 0);
+  ASSERT_EQ(OpenEntry(f, "A.BIN"), EntryOpened);
   char read[5];
   ReadEntry(f, read, 5);
   CloseEntry(f);

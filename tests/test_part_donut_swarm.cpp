@@ -13,7 +13,7 @@
 #include <tuple>
 #include <vector>
 
-#include "control/demo.h"
+#include "control/shared_objects.h"
 #include "engine3d/object_writer.h"
 #include "engine3d/scene_probe.h"
 #include "engine3d/vecmath.h"

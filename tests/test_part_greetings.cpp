@@ -23,6 +23,7 @@
 #include "support/part_fixture.h"
 #include "video/effect_steps.h"
 #include "video/effects.h"
+#include "video/output_modes.h"
 #include "video/screen.h"
 #include "video/sprite.h"
 
@@ -175,7 +176,7 @@ TEST(Greetings, EveryFrameIsSmoothedAndZoomedOutwardsWithABorderOf15) {
   const std::vector<Drawn2D> modes = run.DrawsOf(Draw2D::OutputMode);
   ASSERT_EQ(modes.size(), 1u);
   EXPECT_EQ(modes[0].r.value, 25);
-  EXPECT_EQ(OutputMode, 25) << "the part leaves the trail selected";
+  EXPECT_EQ(OutputMode, Output::ZoomFeedback) << "the part leaves the trail selected";
   const std::vector<Drawn2D> borders = run.DrawsOf(Draw2D::ZoomBorder);
   ASSERT_EQ(borders.size(), 1u);
   EXPECT_EQ(borders[0].r.value, 15);

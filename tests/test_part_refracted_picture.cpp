@@ -11,7 +11,7 @@
 #include <map>
 #include <vector>
 
-#include "control/demo.h"
+#include "control/shared_objects.h"
 #include "engine3d/object.h"
 #include "engine3d/object_writer.h"
 #include "support/box_mesh.h"

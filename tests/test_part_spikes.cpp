@@ -31,6 +31,7 @@
 #include "support/graphics_fixture.h"
 #include "support/mesh_tap.h"
 #include "support/part_fixture.h"
+#include "video/output_modes.h"
 #include "video/palette.h"
 #include "video/screen.h"
 #include "video/sprite.h"
@@ -41,8 +42,9 @@ constexpr int Row = 9;
 constexpr uint32_t Length = 2000;
 constexpr uint32_t WallTicks = 500;
 constexpr uint32_t EndTicks = 100;
-constexpr uint8_t StartMode = 19;
-const std::set<uint8_t> SwitchModes = {22, 19, 26, 2, 16};
+constexpr uint8_t StartMode = Output::SmoothThenCopy;
+const std::set<uint8_t> SwitchModes = {Output::Jitter, Output::SmoothThenCopy, Output::DimSmoothThenCopy,
+                                       Output::InterlacedCopy, Output::CheckerCopy};
 // Output modes that leave Screen as drawn, so the wall can be read from it.
 const std::set<uint8_t> ScreenKept = {2, 16, 22};
 

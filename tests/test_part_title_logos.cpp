@@ -7,7 +7,6 @@
 #include <cstring>
 #include <vector>
 
-#include "control/demo.h"
 #include "data/archive.h"
 #include "platform/headless_host.h"
 #include "support/part_fixture.h"

@@ -9,7 +9,7 @@
 #include "control/setup_menu.h"
 #include "control/sound.h"
 #include "data/memory.h"
-#include "data/sample.h"
+#include "control/sample.h"
 #include "platform/headless_host.h"
 #include "support/archive_fixture.h"
 

@@ -7,7 +7,6 @@
 #include <numeric>
 #include <vector>
 
-#include "control/demo.h"
 #include "data/archive.h"
 #include "data/memory.h"
 #include "support/archive_fixture.h"

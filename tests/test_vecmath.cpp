@@ -129,3 +129,17 @@ TEST(RotationMatrix, IsTheProductOfTheThreeTurns) {
 }
 
 }  // namespace
+
+// The parts' angle steps: one wrap, and 360 and 0 themselves stay.
+TEST(AngleWrap, OneWrapAtTheEdgesOnly) {
+  struct Case {
+    double in, up, down;
+  } cases[] = {
+      {360.0, 360.0, 360.0}, {360.5, 0.5, 360.5}, {721.0, 361.0, 721.0},
+      {0.0, 0.0, 0.0},       {-0.5, -0.5, 359.5}, {-361.0, -361.0, -1.0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WrapUp(c.in), c.up) << c.in;
+    EXPECT_EQ(WrapDown(c.in), c.down) << c.in;
+  }
+}

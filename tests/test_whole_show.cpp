@@ -15,6 +15,7 @@
 
 #include "control/demo.h"
 #include "control/show_timing.h"
+#include "data/program_end.h"
 #include "support/archive_fixture.h"
 
 namespace {

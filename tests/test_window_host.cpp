@@ -19,6 +19,7 @@
 
 #include "platform/frame_chooser.h"
 #include "platform/png_writer.h"
+#include "platform/refresh_account.h"
 #include "platform/window_host.h"
 #include "platform/window_scaler.h"
 #include "support/archive_fixture.h"

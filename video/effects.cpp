@@ -31,103 +31,103 @@ void Checker(CheckerKind kind, int pattern) {
 
 }  // namespace
 
-void EffectMode2() {
+void OutputInterlacedCopy() {
   WaitRetrace();
   InterlacedCopy(DrawTarget, VideoMemory);
 }
 
-void EffectMode4() {
+void OutputInterlacedShowRestore() {
   WaitRetrace();
   InterlacedShowRestore(DrawTarget, BackTarget, VideoMemory);
 }
 
-void EffectMode5() { PlainCopy(); }
+void OutputWaitCopyTwin() { PlainCopy(); }
 
-void EffectMode6() { ShowAndClearScreen(); }
+void OutputShowClearTwin() { ShowAndClearScreen(); }
 
-void EffectMode8() {
+void OutputInterlacedShowClear() {
   WaitRetrace();
   InterlacedShowClear(DrawTarget, ClearColour, VideoMemory);
 }
 
-void EffectMode9() {
+void OutputCopyThenDim() {
   PlainCopy();
   DimScreen(Screen);
 }
 
-void EffectMode10() {
+void OutputCopyThenDimInterlaced() {
   PlainCopy();
   DimInterlaced(DrawTarget);
 }
 
-void EffectMode11() {
+void OutputOverDimmedBackground() {
   DimScreen(Screen);
   CopyWhole(BackBuffer, VideoMemory);
   WaitRetrace();
   OverlayNonZero(Screen, VideoMemory);
 }
 
-void EffectMode12() {
+void OutputPixelate() {
   WaitRetrace();
   Pixelate(Screen, VideoMemory);
 }
 
-void EffectMode13() {
+void OutputPixelateClear() {
   WaitRetrace();
   Pixelate(Screen, VideoMemory);
   std::memset(Screen, 0, FullBufferSize);
 }
 
-void EffectMode14() {
+void OutputCopyThenSmooth() {
   PlainCopy();
   Smooth(DrawTarget);
 }
 
-void EffectMode15() {
+void OutputCopyThenSmoothInterlaced() {
   PlainCopy();
   SmoothInterlaced(DrawTarget);
 }
 
-void EffectMode16() { Checker(CheckerKind::Mask, 0); }
+void OutputCheckerCopy() { Checker(CheckerKind::Mask, 0); }
 
-void EffectMode17() { Checker(CheckerKind::Clear, 1); }
+void OutputCheckerCopyClear() { Checker(CheckerKind::Clear, 1); }
 
-void EffectMode18() { Checker(CheckerKind::Restore, 2); }
+void OutputCheckerRestore() { Checker(CheckerKind::Restore, 2); }
 
-void EffectMode19() {
+void OutputSmoothThenCopy() {
   Smooth(DrawTarget);
   PlainCopy();
 }
 
-void EffectMode20() {
+void OutputSmoothThenShowClear() {
   Smooth(DrawTarget);
   ShowAndClearScreen();
 }
 
-void EffectMode21() {
+void OutputSmoothedOverRestore() {
   WaitRetrace();
   SmoothOver(DrawTarget, VideoMemory);
   CopyWhole(BackBuffer, Screen);
 }
 
-void EffectMode22() {
+void OutputJitter() {
   WaitRetrace();
   Jitter(Screen, VideoMemory);
 }
 
-void EffectMode23() {
+void OutputJitterClear() {
   WaitRetrace();
   Jitter(Screen, VideoMemory);
   std::memset(Screen, ClearColour, FullBufferSize);
 }
 
-void EffectMode24() {
+void OutputJitterRestore() {
   WaitRetrace();
   Jitter(Screen, VideoMemory);
   CopyWhole(BackBuffer, Screen);
 }
 
-void EffectMode25() {
+void OutputZoomFeedback() {
   Smooth(DrawTarget);
   ZoomFrame(DrawTarget, BackTarget);
   std::swap(DrawTarget, BackTarget);
@@ -135,22 +135,22 @@ void EffectMode25() {
   CopyWhole(BackTarget, VideoMemory);
 }
 
-void EffectMode26() {
+void OutputDimSmoothThenCopy() {
   SmoothDim(DrawTarget);
   PlainCopy();
 }
 
-void EffectMode27() {
+void OutputMix() {
   WaitRetrace();
   MixFrame(Screen, BackBuffer, EffectMixTable(), VideoMemory);
 }
 
-void EffectMode28() {
+void OutputDiamonds() {
   WaitRetrace();
   Diamonds(Screen, VideoMemory, false, ClearColour);
 }
 
-void EffectMode29() {
+void OutputDiamondsClear() {
   WaitRetrace();
   Diamonds(Screen, VideoMemory, true, ClearColour);
 }

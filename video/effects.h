@@ -50,29 +50,29 @@ const uint8_t* EffectMixTable();
 extern const uint8_t* const IdentityMixTable;
 
 // The output routines of the effect modes.
-void EffectMode2();   // wait; interlaced copy from DrawTarget
-void EffectMode4();   // mode 3 on the interlaced rows
-void EffectMode5();   // as mode 1
-void EffectMode6();   // as mode 7
-void EffectMode8();   // mode 7 on the interlaced rows of DrawTarget
-void EffectMode9();   // mode 1, then DimScreen
-void EffectMode10();  // mode 1, then DimInterlaced
-void EffectMode11();  // dim, background, non-zero Screen pixels over it
-void EffectMode12();  // wait; pixelate
-void EffectMode13();  // wait; pixelate; clear Screen to 0
-void EffectMode14();  // mode 1, then Smooth
-void EffectMode15();  // mode 1, then SmoothInterlaced
-void EffectMode16();  // checker copy
-void EffectMode17();  // checker copy, clearing DrawTarget
-void EffectMode18();  // checker restore of DrawTarget from BackTarget
-void EffectMode19();  // Smooth, then mode 1
-void EffectMode20();  // Smooth, then mode 7
-void EffectMode21();  // smoothed non-zero pixels over the screen; restore
-void EffectMode22();  // wait; jitter
-void EffectMode23();  // wait; jitter; clear Screen
-void EffectMode24();  // wait; jitter; restore Screen from BackBuffer
-void EffectMode25();  // smoothed zoom feedback, swapping the targets
-void EffectMode26();  // dimmed in-place smoothing, then mode 1
-void EffectMode27();  // mixing of Screen and BackBuffer
-void EffectMode28();  // wait; diamonds
-void EffectMode29();  // wait; diamonds, clearing the sampled pixels
+void OutputInterlacedCopy();   // wait; interlaced copy from DrawTarget
+void OutputInterlacedShowRestore();   // mode 3 on the interlaced rows
+void OutputWaitCopyTwin();   // as mode 1
+void OutputShowClearTwin();   // as mode 7
+void OutputInterlacedShowClear();   // mode 7 on the interlaced rows of DrawTarget
+void OutputCopyThenDim();   // mode 1, then DimScreen
+void OutputCopyThenDimInterlaced();  // mode 1, then DimInterlaced
+void OutputOverDimmedBackground();  // dim, background, non-zero Screen pixels over it
+void OutputPixelate();  // wait; pixelate
+void OutputPixelateClear();  // wait; pixelate; clear Screen to 0
+void OutputCopyThenSmooth();  // mode 1, then Smooth
+void OutputCopyThenSmoothInterlaced();  // mode 1, then SmoothInterlaced
+void OutputCheckerCopy();  // checker copy
+void OutputCheckerCopyClear();  // checker copy, clearing DrawTarget
+void OutputCheckerRestore();  // checker restore of DrawTarget from BackTarget
+void OutputSmoothThenCopy();  // Smooth, then mode 1
+void OutputSmoothThenShowClear();  // Smooth, then mode 7
+void OutputSmoothedOverRestore();  // smoothed non-zero pixels over the screen; restore
+void OutputJitter();  // wait; jitter
+void OutputJitterClear();  // wait; jitter; clear Screen
+void OutputJitterRestore();  // wait; jitter; restore Screen from BackBuffer
+void OutputZoomFeedback();  // smoothed zoom feedback, swapping the targets
+void OutputDimSmoothThenCopy();  // dimmed in-place smoothing, then mode 1
+void OutputMix();  // mixing of Screen and BackBuffer
+void OutputDiamonds();  // wait; diamonds
+void OutputDiamondsClear();  // wait; diamonds, clearing the sampled pixels

@@ -38,7 +38,7 @@ bool LoadPalette(Palette& dest, std::string_view name) {
   std::string full(name);
   if (full.find('.') == std::string::npos) full += ".RGB";
   ArchiveFile f;
-  if (OpenEntry(f, full) != 0) return false;
+  if (OpenEntry(f, full) != EntryOpened) return false;
   char magic[3] = {};
   ReadEntry(f, magic, 3);
   if (std::memcmp(magic, "PAL", 3) != 0) {

@@ -18,7 +18,7 @@ std::string WithExtension(std::string_view name, const char* extension) {
 
 bool LoadPicture(std::string_view name, uint8_t* pixels, Palette& palette) {
   ArchiveFile f;
-  if (OpenEntry(f, WithExtension(name, ".IMG")) != 0) return false;
+  if (OpenEntry(f, WithExtension(name, ".IMG")) != EntryOpened) return false;
   char magic[3] = {};
   ReadEntry(f, magic, sizeof magic);
   if (std::memcmp(magic, "IMG", 3) != 0) {
@@ -34,7 +34,7 @@ bool LoadPicture(std::string_view name, uint8_t* pixels, Palette& palette) {
 
 bool LoadTranspTable(TranspTable& table, std::string_view name) {
   ArchiveFile f;
-  if (OpenEntry(f, WithExtension(name, ".TRN")) != 0) return false;
+  if (OpenEntry(f, WithExtension(name, ".TRN")) != EntryOpened) return false;
   if (!GetBlock(table, TranspTableRequest)) {
     CloseEntry(f);
     return false;

@@ -8,11 +8,10 @@
 #include "data/memory.h"
 #include "platform/host.h"
 #include "platform/report.h"
-#include "video/palette.h"
-#if __has_include("video/effects.h")
-#include "video/effects.h"
 #include "video/draw_probe.h"
-#endif
+#include "video/effects.h"
+#include "video/output_modes.h"
+#include "video/palette.h"
 
 namespace {
 
@@ -21,12 +20,18 @@ alignas(16) uint8_t videoWindow[65536];
 
 enum class BufferClass { None, One, Two };
 
+// The buffers a mode needs: Screen alone, or Screen and BackBuffer.
 BufferClass ClassOf(uint8_t mode) {
+  using namespace Output;
   switch (mode) {
-    case 1: case 2: case 5: case 6: case 7: case 8: case 9: case 10: case 12: case 13: case 14: case 15:
-    case 16: case 17: case 19: case 20: case 22: case 23: case 26: case 28: case 29:
+    case WaitCopy: case InterlacedCopy: case WaitCopyTwin: case ShowClearTwin: case ShowClear:
+    case InterlacedShowClear: case CopyThenDim: case CopyThenDimInterlaced: case Pixelate: case PixelateClear:
+    case CopyThenSmooth: case CopyThenSmoothInterlaced: case CheckerCopy: case CheckerCopyClear:
+    case SmoothThenCopy: case SmoothThenShowClear: case Jitter: case JitterClear: case DimSmoothThenCopy:
+    case Diamonds: case DiamondsClear:
       return BufferClass::One;
-    case 3: case 4: case 11: case 18: case 21: case 24: case 25: case 27:
+    case ShowRestore: case InterlacedShowRestore: case OverDimmedBackground: case CheckerRestore:
+    case SmoothedOverRestore: case JitterRestore: case ZoomFeedback: case Mix:
       return BufferClass::Two;
     default:
       return BufferClass::None;
@@ -35,7 +40,7 @@ BufferClass ClassOf(uint8_t mode) {
 
 bool screenAllocated = false;
 bool backAllocated = false;
-uint8_t* savedDrawTarget = nullptr;  // while in mode 25
+uint8_t* savedDrawTarget = nullptr;  // while in the zoom feedback
 uint8_t* savedBackTarget = nullptr;
 bool inShowFrame = false;
 
@@ -104,36 +109,36 @@ void OutputShowClear() {
 }
 
 OutputRoutine OutputRoutines[OutputModeCount] = {
-    OutputWaitOnly,     // 0
-    OutputWaitCopy,     // 1
-    EffectMode2,        // 2
-    OutputShowRestore,  // 3
-    EffectMode4,        // 4
-    EffectMode5,        // 5
-    EffectMode6,        // 6
-    OutputShowClear,    // 7
-    EffectMode8,        // 8
-    EffectMode9,        // 9
-    EffectMode10,       // 10
-    EffectMode11,       // 11
-    EffectMode12,       // 12
-    EffectMode13,       // 13
-    EffectMode14,       // 14
-    EffectMode15,       // 15
-    EffectMode16,       // 16
-    EffectMode17,       // 17
-    EffectMode18,       // 18
-    EffectMode19,       // 19
-    EffectMode20,       // 20
-    EffectMode21,       // 21
-    EffectMode22,       // 22
-    EffectMode23,       // 23
-    EffectMode24,       // 24
-    EffectMode25,       // 25
-    EffectMode26,       // 26
-    EffectMode27,       // 27
-    EffectMode28,       // 28
-    EffectMode29,       // 29
+    OutputWaitOnly,                 // 0
+    OutputWaitCopy,                 // 1
+    OutputInterlacedCopy,           // 2
+    OutputShowRestore,              // 3
+    OutputInterlacedShowRestore,    // 4
+    OutputWaitCopyTwin,             // 5
+    OutputShowClearTwin,            // 6
+    OutputShowClear,                // 7
+    OutputInterlacedShowClear,      // 8
+    OutputCopyThenDim,              // 9
+    OutputCopyThenDimInterlaced,    // 10
+    OutputOverDimmedBackground,     // 11
+    OutputPixelate,                 // 12
+    OutputPixelateClear,            // 13
+    OutputCopyThenSmooth,           // 14
+    OutputCopyThenSmoothInterlaced, // 15
+    OutputCheckerCopy,              // 16
+    OutputCheckerCopyClear,         // 17
+    OutputCheckerRestore,           // 18
+    OutputSmoothThenCopy,           // 19
+    OutputSmoothThenShowClear,      // 20
+    OutputSmoothedOverRestore,      // 21
+    OutputJitter,                   // 22
+    OutputJitterClear,              // 23
+    OutputJitterRestore,            // 24
+    OutputZoomFeedback,             // 25
+    OutputDimSmoothThenCopy,        // 26
+    OutputMix,                      // 27
+    OutputDiamonds,                 // 28
+    OutputDiamondsClear,            // 29
 };
 
 void PrepareGraphics() {
@@ -189,16 +194,16 @@ void CloseGraphics() {
 
 void SetOutputMode(uint8_t mode) {
   Probe2D(Draw2D::OutputMode, mode);
-  if (OutputMode == 25 && savedDrawTarget && savedBackTarget) {
+  if (OutputMode == Output::ZoomFeedback && savedDrawTarget && savedBackTarget) {
     DrawTarget = savedDrawTarget;
     BackTarget = savedBackTarget;
   }
   OutputMode = mode;
-  if (mode == 25) {
+  if (mode == Output::ZoomFeedback) {
     savedDrawTarget = DrawTarget;
     savedBackTarget = BackTarget;
   }
-  DrawTarget = mode == 0 ? VideoMemory : Screen;
+  DrawTarget = mode == Output::WaitOnly ? VideoMemory : Screen;
 }
 
 uint8_t GetOutputMode() { return OutputMode; }

@@ -4,10 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "control/demo.h"
 #include "data/archive.h"
 #include "data/memory.h"
-#include "fills/clip.h"
+#include "video/clip.h"
 #include "video/draw_probe.h"
 #include "video/screen.h"
 
@@ -111,7 +110,7 @@ bool LoadSpriteBank(std::string_view name, Palette& palette) {
   std::string full(name);
   if (full.find('.') == std::string::npos) full += ".SPR";
   ArchiveFile f;
-  if (OpenEntry(f, full) != 0) return false;
+  if (OpenEntry(f, full) != EntryOpened) return false;
   uint8_t head[771] = {};
   ReadEntry(f, head, sizeof head);
   if (std::memcmp(head, "SPR", 3) != 0) {
@@ -181,6 +180,14 @@ void Blit(int16_t slot, int16_t x, int16_t y, int16_t dx, int16_t dy) {
 void DrawSprite(int16_t slot, int16_t x, int16_t y, int16_t dx, int16_t dy) {
   Probe2D(Draw2D::Sprite, slot, x, y, dx, dy);
   Blit(slot, x, y, dx, dy);
+}
+
+uint8_t GlyphIndex[256] = {};
+
+void BuildGlyphIndex() {
+  for (int c = 0; c < 256; ++c) GlyphIndex[c] = 0;
+  for (int c = 'A'; c <= 'Z'; ++c) GlyphIndex[c] = static_cast<uint8_t>(4 + (c - 'A'));
+  for (int c = '1'; c <= '3'; ++c) GlyphIndex[c] = static_cast<uint8_t>(30 + (c - '1'));
 }
 
 int16_t DrawText(int16_t x, int16_t y, std::string_view text) {

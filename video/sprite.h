@@ -29,7 +29,7 @@ struct SpriteBank {
   SpriteBank();  // the built-in sizes, no pixels
 };
 
-// The one bank of the demo (defined here, declared in control/demo.h too).
+// The one bank of the demo.
 extern SpriteBank SharedSprites;
 
 // Reads the bank file into slots 1..71 of SharedSprites (every slot whose
@@ -39,6 +39,11 @@ bool LoadSpriteBank(std::string_view name, Palette& palette);
 // Transparent blit with its top-left at (x - dx, y - dy); the clip window's
 // last column and row are never drawn.
 void DrawSprite(int16_t slot, int16_t x, int16_t y, int16_t dx = 0, int16_t dy = 0);
+
+// The sprite slot of each character of the text writer: A..Z slots 4..29,
+// 1..3 slots 30..32, slot 0 (nothing) for every other character.
+extern uint8_t GlyphIndex[256];
+void BuildGlyphIndex();
 
 // Draws the characters through GlyphIndex, 28 pixels apart; answers the x
 // after the text.

@@ -7,6 +7,8 @@
 #include "control/demo.h"
 #include "control/setup_menu.h"
 #include "data/memory.h"
+#include "data/program_end.h"
+#include "parts/show_parts.h"
 #include "engine3d/scene_probe.h"
 #include "platform/headless_host.h"
 #include "platform/host.h"
@@ -99,6 +101,7 @@ PartRecording RecordPart(const std::string& dataDir, int row, uint32_t stride, u
   SetDataDirectory(dataDir);
   SetMemoryBudget(DefaultMemoryBudget);
   PreselectSound(SoundSetup::Device);
+  InstallShowParts();
   const int16_t savedFirst = FirstPartRow;
   FirstPartRow = static_cast<int16_t>(row);
   ActiveSceneProbe.meshAdded = OnMeshAdded;

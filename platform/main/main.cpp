@@ -15,10 +15,12 @@
 #include "control/demo.h"
 #include "control/timer.h"
 #include "data/memory.h"
+#include "data/program_end.h"
+#include "parts/show_parts.h"
 #include "platform/early_end.h"
+#include "platform/frame_capture.h"
 #include "platform/headless_host.h"
 #include "platform/host.h"
-#include "platform/frame_capture.h"
 #include "platform/options.h"
 #include "platform/progress_line.h"
 #include "platform/report.h"
@@ -164,6 +166,7 @@ int main(int argc, char** argv) {
   SetMemoryBudget(options.memoryGiven ? options.memory : DefaultMemoryBudget);
   FirstPartRow = static_cast<int16_t>(options.part - 1);
 
+  InstallShowParts();
   int status = RunDemo();
   progress.Clear();
   progressLine = nullptr;

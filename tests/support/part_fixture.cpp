@@ -9,9 +9,12 @@
 #include "control/cue_source.h"
 #include "control/demo.h"
 #include "control/setup_menu.h"
+#include "control/shared_objects.h"
 #include "control/sound.h"
 #include "control/timer.h"
 #include "data/memory.h"
+#include "data/program_end.h"
+#include "parts/show_parts.h"
 #include "platform/headless_host.h"
 #include "platform/report.h"
 #include "support/archive_fixture.h"
@@ -275,6 +278,7 @@ PartRun RunPart(const PartRunSettings& settings) {
     dataDir = folder.path();
   }
 
+  InstallShowParts();
   PartEntry savedTable[PartCount];
   std::copy(PartTable, PartTable + PartCount, savedTable);
   const int16_t savedFirst = FirstPartRow;

@@ -1,6 +1,7 @@
-// Small maths for the generated artwork. Everything here uses only the basic
-// IEEE operations (+ - * / sqrt, nearbyint), so the results are the same bytes
-// on every machine and compiler; the library's sin, exp and pow are not used.
+// The artwork's names for the generator's maths (gen_common.h) and its small
+// vector kit. Everything uses only the basic IEEE operations (+ - * / sqrt,
+// nearbyint), so the results are the same bytes on every machine and
+// compiler; the library's sin, exp and pow are not used.
 #pragma once
 #include <cmath>
 
@@ -11,18 +12,27 @@
 #endif
 #include <cstdint>
 
+#include "gen_common.h"
+
 namespace art {
 
-constexpr double Pi = 3.14159265358979323846;
+// The elementary functions and small helpers are the generator's one kit
+// (gen_common.h); the artwork calls them by these names.
+using gen::Pi;
+using gen::Sin;
+using gen::Cos;
+using gen::Atan2;  // -Pi..Pi
+using gen::Exp;
+using gen::Log;    // x > 0
+using gen::Pow;    // 0 for a base <= 0
+inline double Clamp(double v, double lo, double hi) { return gen::Clampd(v, lo, hi); }
+inline double Clamp01(double v) { return gen::Clampd(v, 0.0, 1.0); }
+inline int ClampI(int v, int lo, int hi) { return gen::Clamp(v, lo, hi); }
+inline double Mix(double a, double b, double t) { return gen::Lerp(a, b, t); }
+inline double SmoothStep(double e0, double e1, double x) { return gen::Smoothstep(e0, e1, x); }
+// Rounds to the nearest integer, halves to even (the default rounding mode).
+inline int Round(double v) { return gen::RoundInt(v); }
 
-inline double Clamp(double v, double lo, double hi) { return v < lo ? lo : (v > hi ? hi : v); }
-inline double Clamp01(double v) { return Clamp(v, 0.0, 1.0); }
-inline int ClampI(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
-inline double Mix(double a, double b, double t) { return a + (b - a) * t; }
-inline double SmoothStep(double e0, double e1, double x) {
-  double t = Clamp01((x - e0) / (e1 - e0));
-  return t * t * (3.0 - 2.0 * t);
-}
 inline double Sqr(double v) { return v * v; }
 inline double Length(double x, double y) { return std::sqrt(x * x + y * y); }
 inline double Length(double x, double y, double z) { return std::sqrt(x * x + y * y + z * z); }
@@ -37,16 +47,6 @@ inline double PowInt(double b, int n) {
   }
   return r;
 }
-
-double Sin(double x);
-double Cos(double x);
-double Atan2(double y, double x);  // -Pi..Pi
-double Exp(double x);
-double Log(double x);              // x > 0
-inline double Pow(double b, double e) { return b <= 0.0 ? 0.0 : Exp(e * Log(b)); }
-
-// Rounds to the nearest integer, halves to even (the default rounding mode).
-inline int Round(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 struct Vec3 {
   double x = 0, y = 0, z = 0;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "commands.h"
-#include "control/demo.h"
+#include "data/program_end.h"
 
 static void Usage() {
   std::fprintf(stderr,

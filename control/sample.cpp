@@ -1,5 +1,5 @@
 // The sound sample entry (see sample.h).
-#include "data/sample.h"
+#include "control/sample.h"
 
 #include <cstring>
 #include <string>
@@ -13,7 +13,7 @@ bool LoadSample(std::string_view name, SoundSample& sample) {
   if (entry.find(".WAV") == std::string::npos) entry += ".WAV";
 
   ArchiveFile f;
-  if (OpenEntry(f, entry) != 0) return false;
+  if (OpenEntry(f, entry) != EntryOpened) return false;
   // A shorter entry has no complete header; its length would wrap round
   // and the reads run into whatever follows it.
   if (EntrySize(f) < SampleHeaderSize) {

@@ -1,4 +1,5 @@
-// The clip window of the triangle fills and the one-colour primitives.
+// The clip window of every drawing on the screen: the sprites, the triangle
+// fills and the one-colour primitives.
 #pragma once
 #include <cstdint>
 

@@ -1,3 +1,3 @@
-#include "fills/clip.h"
+#include "video/clip.h"
 
 const ClipBounds ClipRect = {0, 0, 319, 199};

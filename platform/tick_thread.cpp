@@ -1,0 +1,30 @@
+// The tick thread (see tick_thread.h).
+#include "platform/tick_thread.h"
+
+#include <chrono>
+#include <cstdint>
+
+void TickThread::Start(TickCallback tick) {
+  Stop();
+  if (!tick) return;
+  ticking_ = true;
+  thread_ = std::thread([this, tick] {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point origin = Clock::now();
+    int64_t done = 0;
+    while (ticking_) {
+      std::this_thread::sleep_until(origin + std::chrono::milliseconds(10 * (done + 1)));
+      const int64_t due = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - origin).count() / 10;
+      if (due - done > 10) done = due - 10;
+      while (done < due && ticking_) {
+        tick();
+        ++done;
+      }
+    }
+  });
+}
+
+void TickThread::Stop() {
+  ticking_ = false;
+  if (thread_.joinable()) thread_.join();
+}
