@@ -115,6 +115,7 @@ int main(int argc, char** argv) {
   }
   for (const std::string& w : OptionWarnings(options)) std::fprintf(stderr, "tarve: warning: %s\n", w.c_str());
   SetCommandLine(options);
+  ReportTimeFrames(!options.reportFile.empty());
   std::vector<std::string> searched;
   SetDataDirectory(FindDataDirectory(options, searched));
   ProgressLine progress(STDERR_FILENO);
