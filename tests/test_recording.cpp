@@ -12,6 +12,8 @@
 
 #include "platform/early_end.h"
 #include "platform/headless_host.h"
+#include "platform/png_queue.h"
+#include "platform/png_writer.h"
 #include "platform/video_pipe.h"
 #include "platform/wav_writer.h"
 #include "support/archive_fixture.h"
@@ -185,6 +187,10 @@ class PathTo {
   std::string saved_;
 };
 
+bool WritePngForTest(const std::string& path, const std::vector<uint8_t>& pixels, const std::vector<uint8_t>& palette) {
+  return WriteIndexedPng(path, pixels.data(), 320, 200, palette.data());
+}
+
 std::vector<std::string> Names(const std::string& dir) {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
@@ -286,4 +292,75 @@ TEST(VideoPipe, GivesFfmpegEveryNameAsAFile) {
   }
   EXPECT_EQ(Names(out.path()), (std::vector<std::string>{"-x.mp4", "a:b.mp4"}));
   std::filesystem::current_path(here);
+}
+
+namespace {
+
+// A frame of its own for each number: pixels and palette both differ.
+void MakeFrame(int n, std::vector<uint8_t>& pixels, std::vector<uint8_t>& palette) {
+  pixels.resize(64000);
+  palette.resize(768);
+  for (int i = 0; i < 64000; ++i) pixels[i] = static_cast<uint8_t>((i / 320 * (n + 1) + i % 320 + n * 7) & 255);
+  for (int i = 0; i < 768; ++i) palette[i] = static_cast<uint8_t>((i * 5 + n) & 63);
+}
+
+}  // namespace
+
+// Frames written by the workers are the files WriteIndexedPng makes of the
+// same frames, each under the name it was handed over with, although the
+// caller's buffers are written over at once.
+TEST(PngQueue, WritesEveryFrameAsTheSameFileUnderItsName) {
+  TempDir queued, direct;
+  constexpr int Frames = 40;
+  std::vector<uint8_t> pixels, palette;
+  {
+    PngQueue queue(4);
+    ASSERT_EQ(queue.Workers(), 4);
+    std::string error;
+    for (int n = 0; n < Frames; ++n) {
+      MakeFrame(n, pixels, palette);
+      ASSERT_TRUE(queue.Add(queued.path() + "/f" + std::to_string(n) + ".png", pixels.data(), palette.data(), error))
+          << error;
+      std::fill(pixels.begin(), pixels.end(), 0);
+      std::fill(palette.begin(), palette.end(), 0);
+    }
+    ASSERT_TRUE(queue.Finish(error)) << error;
+  }
+  for (int n = 0; n < Frames; ++n) {
+    SCOPED_TRACE(n);
+    MakeFrame(n, pixels, palette);
+    const std::string name = "/f" + std::to_string(n) + ".png";
+    ASSERT_TRUE(WritePngForTest(direct.path() + name, pixels, palette));
+    const std::vector<uint8_t> a = ReadBytes(queued.path() + name), b = ReadBytes(direct.path() + name);
+    ASSERT_GT(a.size(), 100u);
+    EXPECT_TRUE(a == b);
+  }
+  EXPECT_EQ(Names(queued.path()).size(), static_cast<std::size_t>(Frames)) << "no temporary files left";
+}
+
+// A frame that cannot be written: the frames before it are whole, its
+// message comes back once, and the queue takes no more frames.
+TEST(PngQueue, TheFirstFailureStopsTheQueueAndIsSaidOnce) {
+  TempDir dir;
+  std::vector<uint8_t> pixels, palette;
+  MakeFrame(3, pixels, palette);
+  PngQueue queue(2);
+  std::string error, said;
+  int refusedAt = -1;
+  for (int n = 0; n < 200 && refusedAt < 0; ++n) {
+    const std::string folder = n == 5 ? dir.path() + "/missing" : dir.path();
+    if (!queue.Add(folder + "/f" + std::to_string(n) + ".png", pixels.data(), palette.data(), error)) {
+      refusedAt = n;
+      said += error;
+    }
+  }
+  std::string more;
+  EXPECT_FALSE(queue.Finish(more));
+  said += more;
+  EXPECT_NE(said.find("missing/f5.png"), std::string::npos) << said;
+  EXPECT_EQ(said.find("f5.png"), said.rfind("f5.png")) << "said once: " << said;
+  EXPECT_FALSE(queue.Add(dir.path() + "/late.png", pixels.data(), palette.data(), more));
+  EXPECT_EQ(more, "");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/late.png"));
+  for (int n = 0; n < 5; ++n) EXPECT_TRUE(std::filesystem::exists(dir.path() + "/f" + std::to_string(n) + ".png")) << n;
 }
