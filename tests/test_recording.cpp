@@ -288,7 +288,7 @@ TEST(VideoPipe, GivesFfmpegEveryNameAsAFile) {
       EXPECT_EQ(a.rfind("file:", 0), 0u) << a;
       ++files;
     }
-    EXPECT_EQ(files, 4);  // encoder output; muxer's two inputs and its output
+    EXPECT_EQ(files, 5);  // the two encoders' outputs; the muxer's two inputs and its output
   }
   EXPECT_EQ(Names(out.path()), (std::vector<std::string>{"-x.mp4", "a:b.mp4"}));
   std::filesystem::current_path(here);
