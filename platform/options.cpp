@@ -45,10 +45,10 @@ std::string UsageText() {
          "  --wav FILE          headless: the sound as a wave file (44100 Hz, stereo)\n"
          "  --video FILE        headless: a video of the show, 70 frames a second with\n"
          "                      its sound, made by ffmpeg (e.g. show.mp4)\n"
-         "  --video-size small|sharp  small (the default): 640 x 400, each pixel doubled,\n"
-         "                      shown at 4:3 by players, quick to make; sharp: 1600 x 1200,\n"
-         "                      each pixel 5 x 6, for sites that enlarge small videos\n"
-         "                      softly (several times slower and larger)\n"
+         "  --video-size native|sharp  native (the default): the 320 x 200 screen, every\n"
+         "                      pixel its own colour (H.264 4:4:4), shown at 4:3; sharp:\n"
+         "                      1600 x 1200, each pixel 5 x 6, 4:2:0 as every player and\n"
+         "                      site takes it (many times slower and larger)\n"
          "  --escape-at MS      hold Escape from that time on\n"
          "  --sound default|none  preselect the sound set-up\n"
          "  --report FILE       a JSON report of the run\n"
@@ -136,7 +136,7 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
       (arg == "--wav" ? o.wavFile : o.videoFile) = v;
     } else if (arg == "--video-size") {
       if (!needValue(v)) return false;
-      if (v != "small" && v != "sharp") return bad(v);
+      if (v != "native" && v != "sharp") return bad(v);
       o.videoSharp = v == "sharp";
     } else if (arg == "--escape-at") {
       if (!needValue(v)) return false;

@@ -12,23 +12,16 @@ Yuv ToYuv(uint8_t r, uint8_t g, uint8_t b) {
           level(128.0 + (112.0 * r - 93.786 * g - 18.214 * b) / 255.0)};
 }
 
-void ToSmallYuv(const uint8_t* pixels, const uint8_t* palette, uint8_t* out) {
+void ToYuv444(const uint8_t* pixels, const uint8_t* palette, uint8_t* out) {
   Yuv colours[256];
   for (int i = 0; i < 256; ++i)
     colours[i] = ToYuv(Spread6(palette[3 * i]), Spread6(palette[3 * i + 1]), Spread6(palette[3 * i + 2]));
-  uint8_t* luma = out;
-  uint8_t* u = out + std::size_t{SmallWidth} * SmallHeight;
-  uint8_t* v = u + std::size_t{ScreenWidth} * ScreenHeight;
-  for (int y = 0; y < ScreenHeight; ++y) {
-    const uint8_t* row = pixels + y * ScreenWidth;
-    uint8_t* top = luma + std::size_t{2} * y * SmallWidth;
-    uint8_t* bottom = top + SmallWidth;
-    for (int x = 0; x < ScreenWidth; ++x) {
-      const Yuv c = colours[row[x]];
-      top[2 * x] = top[2 * x + 1] = bottom[2 * x] = bottom[2 * x + 1] = c.y;
-      u[y * ScreenWidth + x] = c.u;
-      v[y * ScreenWidth + x] = c.v;
-    }
+  constexpr int Plane = ScreenWidth * ScreenHeight;
+  for (int i = 0; i < Plane; ++i) {
+    const Yuv c = colours[pixels[i]];
+    out[i] = c.y;
+    out[Plane + i] = c.u;
+    out[2 * Plane + i] = c.v;
   }
 }
 

@@ -1,11 +1,11 @@
 // The screen as the picture planes a video encoder takes.
 //
-// The small video is the 320 x 200 screen with each pixel doubled both ways
-// (640 x 400) in 4:2:0 YUV, BT.601 limited range: the colour planes,
-// quarter size, then hold exactly one sample per screen pixel, so no
-// colour runs into its neighbour; the video's pixel aspect of 5:6 makes
-// players show it at 4:3. The sharp video is the frame as 8-bit RGB, which
-// ffmpeg enlarges to 1600 x 1200 (each pixel 5 x 6).
+// The native video is the 320 x 200 screen in 4:4:4 YUV, BT.601 limited
+// range: every pixel has its own colour samples, so no colour runs into its
+// neighbour however a player enlarges it (4:2:0 would share one colour
+// between four pixels); the video's pixel aspect of 5:6 makes players show
+// it at 4:3. The sharp video is the frame as 8-bit RGB, which ffmpeg
+// enlarges to 1600 x 1200 (each pixel 5 x 6).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -14,9 +14,7 @@ namespace video_frames {
 
 constexpr int ScreenWidth = 320;
 constexpr int ScreenHeight = 200;
-constexpr int SmallWidth = 2 * ScreenWidth;
-constexpr int SmallHeight = 2 * ScreenHeight;
-constexpr std::size_t SmallBytes = std::size_t{SmallWidth} * SmallHeight * 3 / 2;
+constexpr std::size_t YuvBytes = std::size_t{ScreenWidth} * ScreenHeight * 3;
 constexpr std::size_t RgbBytes = std::size_t{ScreenWidth} * ScreenHeight * 3;
 
 // A 6-bit palette component as 8 bits, the way the display spreads it
@@ -33,8 +31,8 @@ struct Yuv {
 Yuv ToYuv(uint8_t r, uint8_t g, uint8_t b);
 
 // 64000 palette indices through a 768-byte palette of 6-bit components:
-// SmallBytes of planes (Y 640 x 400, then U and V 320 x 200 each).
-void ToSmallYuv(const uint8_t* pixels, const uint8_t* palette, uint8_t* out);
+// YuvBytes of planes (Y, then U, then V, 320 x 200 each).
+void ToYuv444(const uint8_t* pixels, const uint8_t* palette, uint8_t* out);
 // RgbBytes of RGB triples, row by row.
 void ToRgb(const uint8_t* pixels, const uint8_t* palette, uint8_t* out);
 

@@ -199,20 +199,19 @@ bool VideoPipe::Open(const std::string& path, VideoSize size, std::string& error
   std::snprintf(rate, sizeof rate, "%d", RefreshRate);
   std::snprintf(audioRate, sizeof audioRate, "%d", AudioRate);
   std::vector<std::string> args = {"ffmpeg", "-y", "-nostdin", "-loglevel", "error", "-f", "rawvideo"};
-  if (size == VideoSize::Small) {
-    // Planes made by the worker, colour for colour; a light preset, as the
-    // picture is small and flat.
-    std::snprintf(frameSize, sizeof frameSize, "%dx%d", video_frames::SmallWidth, video_frames::SmallHeight);
-    args.insert(args.end(), {"-pix_fmt", "yuv420p", "-s", frameSize, "-r", rate, "-i", "pipe:0", "-vf", "setsar=5/6",
-                             "-c:v", "libx264", "-preset", "superfast", "-crf", "22"});
+  if (size == VideoSize::Native) {
+    // Planes made by the worker, colour for colour.
+    std::snprintf(frameSize, sizeof frameSize, "%dx%d", ScreenWidth, ScreenHeight);
+    args.insert(args.end(), {"-pix_fmt", "yuv444p", "-s", frameSize, "-r", rate, "-i", "pipe:0", "-vf", "setsar=5/6",
+                             "-c:v", "libx264", "-preset", "superfast", "-crf", "15", "-pix_fmt", "yuv444p"});
   } else {
     char scale[64];
     std::snprintf(frameSize, sizeof frameSize, "%dx%d", ScreenWidth, ScreenHeight);
     std::snprintf(scale, sizeof scale, "scale=%d:%d:flags=neighbor,setsar=1", SharpWidth, SharpHeight);
     args.insert(args.end(), {"-pix_fmt", "rgb24", "-s", frameSize, "-r", rate, "-i", "pipe:0", "-vf", scale, "-c:v",
-                             "libx264", "-preset", "ultrafast", "-crf", "18"});
+                             "libx264", "-preset", "ultrafast", "-crf", "18", "-pix_fmt", "yuv420p"});
   }
-  args.insert(args.end(), {"-pix_fmt", "yuv420p", "-colorspace", "smpte170m", "-color_primaries", "smpte170m",
+  args.insert(args.end(), {"-colorspace", "smpte170m", "-color_primaries", "smpte170m",
                            "-color_trc", "smpte170m", "-color_range", "tv", "-f", "matroska",
                            AsFile(picture_.TempPath())});
   encoder_ = Spawn(args, &pipe_);
@@ -243,7 +242,7 @@ bool VideoPipe::Open(const std::string& path, VideoSize size, std::string& error
 // The worker: each refresh handed over becomes the encoder's frame and goes
 // down the pipe, in order. The first that cannot be written ends it.
 void VideoPipe::Work() {
-  std::vector<uint8_t> frame(size_ == VideoSize::Small ? video_frames::SmallBytes : video_frames::RgbBytes);
+  std::vector<uint8_t> frame(size_ == VideoSize::Native ? video_frames::YuvBytes : video_frames::RgbBytes);
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     work_.wait(lock, [this] { return closing_ || !waiting_.empty(); });
@@ -251,8 +250,8 @@ void VideoPipe::Work() {
     Refresh r = std::move(waiting_.front());
     waiting_.pop_front();
     lock.unlock();
-    if (size_ == VideoSize::Small)
-      video_frames::ToSmallYuv(r.pixels.data(), r.palette.data(), frame.data());
+    if (size_ == VideoSize::Native)
+      video_frames::ToYuv444(r.pixels.data(), r.palette.data(), frame.data());
     else
       video_frames::ToRgb(r.pixels.data(), r.palette.data(), frame.data());
     const Written w = WriteAll(pipe_, frame.data(), frame.size(), &stop_);

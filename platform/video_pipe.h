@@ -1,7 +1,7 @@
 // Makes a video file of the show with ffmpeg: the refreshes of the screen
 // at 70 a second and the sound beside them. Two sizes (see video_frames.h):
-// small, the screen with each pixel doubled (640 x 400, shown at 4:3 by its
-// pixel aspect), and sharp, 1600 x 1200 with each pixel 5 x 6.
+// native, the 320 x 200 screen with every pixel's own colour (4:4:4), shown
+// at 4:3 by its pixel aspect; and sharp, 1600 x 1200 with each pixel 5 x 6.
 //
 // The picture goes through a pipe to an ffmpeg that encodes it while the
 // show runs; a worker thread turns the frames into the encoder's planes and
@@ -30,7 +30,7 @@
 
 #include "platform/output_file.h"
 
-enum class VideoSize { Small, Sharp };
+enum class VideoSize { Native, Sharp };
 
 class VideoPipe {
  public:
@@ -49,7 +49,7 @@ class VideoPipe {
 
   // False with a message when ffmpeg is missing or cannot be started, or
   // the output's folder takes no file.
-  bool Open(const std::string& path, std::string& error) { return Open(path, VideoSize::Small, error); }
+  bool Open(const std::string& path, std::string& error) { return Open(path, VideoSize::Native, error); }
   bool Open(const std::string& path, VideoSize size, std::string& error);
   bool IsOpen() const { return encoder_ > 0; }
   // One display refresh: 64000 pixels through a palette of 6-bit
@@ -69,7 +69,7 @@ class VideoPipe {
     std::vector<uint8_t> pixels, palette;
   };
   std::string path_, error_;
-  VideoSize size_ = VideoSize::Small;
+  VideoSize size_ = VideoSize::Native;
   pid_t encoder_ = 0, soundEncoder_ = 0;
   int pipe_ = -1, soundPipe_ = -1;
   OutputFile final_, picture_, sound_;

@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
     s.recording.recordDir = options.recordDir;
     s.recording.wavFile = options.wavFile;
     s.recording.videoFile = options.videoFile;
-    s.recording.videoSize = options.videoSharp ? VideoSize::Sharp : VideoSize::Small;
+    s.recording.videoSize = options.videoSharp ? VideoSize::Sharp : VideoSize::Native;
     if (progress.Active()) {
       progressLine = &progress;
       s.afterPresent = ShowProgress;
