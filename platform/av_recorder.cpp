@@ -19,7 +19,7 @@ bool AvRecorder::Open(const RecordingSettings& s, std::string& error) {
     recordWav_.Discard();
     return false;
   }
-  if (!s.videoFile.empty() && !video_.Open(s.videoFile, error)) {
+  if (!s.videoFile.empty() && !video_.Open(s.videoFile, s.videoSize, error)) {
     recordWav_.Discard();
     wav_.Discard();
     return false;

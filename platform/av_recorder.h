@@ -18,6 +18,7 @@ struct RecordingSettings {
   std::string recordDir;  // non-empty: DIR/audio.wav
   std::string wavFile;    // non-empty: the sound alone
   std::string videoFile;  // non-empty: a video through ffmpeg
+  VideoSize videoSize = VideoSize::Native;
 };
 
 class AvRecorder {

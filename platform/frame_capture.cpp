@@ -15,16 +15,30 @@ FrameCapture::FrameCapture(CaptureSettings settings) : settings_(std::move(setti
                           settings_.shotsMs.end());
   std::error_code ec;
   if (!settings_.shotsMs.empty()) std::filesystem::create_directories(settings_.outDir, ec);
-  if (!settings_.recordDir.empty()) std::filesystem::create_directories(settings_.recordDir, ec);
+  if (!settings_.recordDir.empty()) {
+    std::filesystem::create_directories(settings_.recordDir, ec);
+    frames_ = std::make_unique<PngQueue>();
+  }
+}
+
+void FrameCapture::Fail(const std::string& error) {
+  if (failed_) return;
+  failed_ = true;
+  ReportOutputFailure(error);
 }
 
 void FrameCapture::Write(const std::string& path, const uint8_t* pixels, const uint8_t* palette) {
   if (failed_) return;
   std::string error;
-  if (!WriteIndexedPng(path, pixels, 320, 200, palette, &error)) {
-    failed_ = true;
-    ReportOutputFailure(error);
-  }
+  if (!WriteIndexedPng(path, pixels, 320, 200, palette, &error)) Fail(error);
+}
+
+bool FrameCapture::Finish() {
+  if (!frames_) return !failed_;
+  std::string error;
+  if (!frames_->Finish(error) && !error.empty()) Fail(error);
+  frames_.reset();
+  return !failed_;
 }
 
 namespace {
@@ -75,7 +89,11 @@ void FrameCapture::OnPresent(uint64_t nowMicros, const uint8_t* pixels, const ui
   if (!settings_.recordDir.empty()) {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%06u.png", static_cast<unsigned>(recorded_));
-    Write((std::filesystem::path(settings_.recordDir) / name).string(), pixels, palette);
+    std::string error;
+    if (!failed_ && frames_ &&
+        !frames_->Add((std::filesystem::path(settings_.recordDir) / name).string(), pixels, palette, error) &&
+        !error.empty())
+      Fail(error);
     ++recorded_;
   }
 }

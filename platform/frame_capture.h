@@ -2,8 +2,11 @@
 // given times, every shown frame, and an Escape key held from a given time.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/png_queue.h"
 
 struct CaptureSettings {
   std::vector<uint32_t> shotsMs;  // shot-<MS>.png at the first frame at or after MS
@@ -19,11 +22,19 @@ struct CaptureSettings {
 bool PrepareCaptureFolders(const CaptureSettings& settings, std::string& error);
 
 // A shot or frame that cannot be written is said once (ReportOutputFailure,
-// which ends the show) and nothing more is written.
+// which ends the show) and nothing more is written. The recorded frames are
+// written on worker threads (PngQueue); Finish, or the end of the object,
+// waits for the last of them.
 class FrameCapture {
  public:
   FrameCapture() = default;
   explicit FrameCapture(CaptureSettings settings);
+  ~FrameCapture() { Finish(); }
+  FrameCapture(const FrameCapture&) = delete;
+  FrameCapture& operator=(const FrameCapture&) = delete;
+
+  // Waits until every recorded frame is written; false when one failed.
+  bool Finish();
 
   // Called by a host for every frame it shows, at host time nowMicros.
   void OnPresent(uint64_t nowMicros, const uint8_t* pixels, const uint8_t* palette);
@@ -42,5 +53,7 @@ class FrameCapture {
   std::size_t nextShot_ = 0;  // shotsMs is kept sorted
   uint32_t recorded_ = 0;
   bool failed_ = false;
+  std::unique_ptr<PngQueue> frames_;
+  void Fail(const std::string& error);
   void Write(const std::string& path, const uint8_t* pixels, const uint8_t* palette);
 };

@@ -9,7 +9,10 @@
 HeadlessHost::HeadlessHost(HeadlessSettings settings)
     : settings_(std::move(settings)), capture_(settings_.capture) {}
 
-HeadlessHost::~HeadlessHost() { recorder_.Close(); }
+HeadlessHost::~HeadlessHost() {
+  capture_.Finish();
+  recorder_.Close();
+}
 
 bool HeadlessHost::StartRecording(std::string& error) { return recorder_.Open(settings_.recording, error); }
 

@@ -45,6 +45,10 @@ std::string UsageText() {
          "  --wav FILE          headless: the sound as a wave file (44100 Hz, stereo)\n"
          "  --video FILE        headless: a video of the show, 70 frames a second with\n"
          "                      its sound, made by ffmpeg (e.g. show.mp4)\n"
+         "  --video-size native|sharp  native (the default): the 320 x 200 screen, every\n"
+         "                      pixel its own colour (H.264 4:4:4), shown at 4:3; sharp:\n"
+         "                      1600 x 1200, each pixel 5 x 6, 4:2:0 as every player and\n"
+         "                      site takes it (many times slower and larger)\n"
          "  --escape-at MS      hold Escape from that time on\n"
          "  --sound default|none  preselect the sound set-up\n"
          "  --report FILE       a JSON report of the run\n"
@@ -130,6 +134,10 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
       if (!needValue(v)) return false;
       if (v.empty()) return bad(v);
       (arg == "--wav" ? o.wavFile : o.videoFile) = v;
+    } else if (arg == "--video-size") {
+      if (!needValue(v)) return false;
+      if (v != "native" && v != "sharp") return bad(v);
+      o.videoSharp = v == "sharp";
     } else if (arg == "--escape-at") {
       if (!needValue(v)) return false;
       if (!ParseNumber<int64_t>(v, o.escapeAtMs, 0, int64_t{1} << 40)) return bad(v);
@@ -175,6 +183,7 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
 
 std::vector<std::string> OptionWarnings(const Options& o) {
   std::vector<std::string> w;
+  if (o.videoSharp && o.videoFile.empty()) w.push_back("--video-size does nothing without --video FILE");
   if (o.digest && o.reportFile.empty()) w.push_back("--digest does nothing without --report FILE");
   if (o.headless && o.scale > 0) w.push_back("--scale does nothing with --headless (there is no window)");
   if (o.headless && o.fullscreen) w.push_back("--fullscreen does nothing with --headless (there is no window)");

@@ -17,6 +17,7 @@ struct Options {
   std::string recordDir;
   std::string wavFile;            // headless: the sound as a wave file
   std::string videoFile;          // headless: a video of the show, through ffmpeg
+  bool videoSharp = false;        // --video-size sharp: 1600 x 1200 in place of 320 x 200
   int64_t escapeAtMs = -1;
   SoundPreset sound = SoundPreset::Ask;
   std::string reportFile;

@@ -15,6 +15,7 @@ bool partOpen = false;
 bool frameOpen = false;  // a frame of the open part has been shown; the next is being made
 bool drawing = false;    // inside the frame, and not waiting
 bool presentSeen = false;  // the open part has had a Present
+bool timing = true;      // frames are timed (ReportTimeFrames)
 uint64_t spanStart = 0;  // ThreadMicros() when the running span began
 uint64_t frameUs = 0;    // the frame's cost so far, waits left out
 uint64_t blocksMark = 0, newsMark = 0;
@@ -31,7 +32,7 @@ uint64_t ThreadMicros() {
 void CloseSpan() {
   if (!drawing) return;
   drawing = false;
-  frameUs += ThreadMicros() - spanStart;
+  if (timing) frameUs += ThreadMicros() - spanStart;
 }
 
 void Escape(std::string& out, const std::string& text) {
@@ -57,6 +58,8 @@ void Escape(std::string& out, const std::string& text) {
 }
 
 }  // namespace
+
+void ReportTimeFrames(bool on) { timing = on; }
 
 void ReportReset() {
   parts.clear();
@@ -105,7 +108,7 @@ void ReportFrameShown() {
   frameOpen = true;
   frameUs = 0;
   drawing = true;
-  spanStart = ThreadMicros();
+  spanStart = timing ? ThreadMicros() : 0;
 }
 
 void ReportWaitBegins() { CloseSpan(); }
@@ -113,7 +116,7 @@ void ReportWaitBegins() { CloseSpan(); }
 void ReportWaitEnds() {
   if (!frameOpen || drawing) return;
   drawing = true;
-  spanStart = ThreadMicros();
+  spanStart = timing ? ThreadMicros() : 0;
 }
 
 namespace {

@@ -43,6 +43,9 @@ struct RunReport {
 };
 
 // Collection during the run.
+// Whether frames are timed (on at the start): the program turns it off when
+// no report is asked for, and the processor clock is then never read.
+void ReportTimeFrames(bool on);
 void ReportReset();
 void ReportPartBegin(int row, uint64_t nowMicros);
 void ReportPartEnd(uint64_t nowMicros, uint32_t ticks);  // closes the open part, if any

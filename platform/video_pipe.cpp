@@ -18,13 +18,15 @@
 #include <thread>
 
 #include "platform/host.h"
+#include "platform/video_frames.h"
 
 extern char** environ;
 
 namespace {
 
-constexpr int ScreenWidth = 320;
-constexpr int ScreenHeight = 200;
+using video_frames::ScreenHeight;
+using video_frames::ScreenWidth;
+constexpr std::size_t WaitingRefreshes = 4;  // handed to the worker, not yet written
 int stallLimitMs = 20000;
 int finishLimitMs = 120000;
 
@@ -80,6 +82,9 @@ pid_t Spawn(const std::vector<std::string>& args, int* inputPipe) {
       return 0;
     }
     fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);
+    // Room for a few frames: fewer switches between the writer and ffmpeg
+    // (a smaller pipe, where the system refuses, only costs time).
+    fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
     *inputPipe = fds[1];
   }
   return rc == 0 ? pid : 0;
@@ -101,6 +106,34 @@ bool Finished(pid_t pid, int limitMs) {
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   return false;
+}
+
+enum class Written { Whole, Stalled, Closed, Stopped };
+
+// Writes all bytes to the non-blocking pipe, waiting at most stallLimitMs
+// for any progress; stop, when set, ends the wait early.
+Written WriteAll(int fd, const uint8_t* data, std::size_t bytes, const std::atomic<bool>* stop) {
+  std::size_t done = 0;
+  Clock::time_point progress = Clock::now();
+  while (done < bytes) {
+    const ssize_t n = write(fd, data + done, bytes - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      progress = Clock::now();
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      if (stop != nullptr && stop->load()) return Written::Stopped;
+      const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - progress).count();
+      if (waited >= stallLimitMs) return Written::Stalled;
+      pollfd p{fd, POLLOUT, 0};
+      poll(&p, 1, static_cast<int>(std::min<int64_t>(stallLimitMs - waited, 100)));
+      continue;
+    }
+    return Written::Closed;
+  }
+  return Written::Whole;
 }
 
 std::string Seconds(int ms) {
@@ -136,7 +169,7 @@ bool VideoPipe::FfmpegInstalled() {
   }
 }
 
-bool VideoPipe::Open(const std::string& path, std::string& error) {
+bool VideoPipe::Open(const std::string& path, VideoSize size, std::string& error) {
   std::string ignored;
   Close(ignored);
   error_.clear();
@@ -145,43 +178,124 @@ bool VideoPipe::Open(const std::string& path, std::string& error) {
     return false;
   }
   path_ = path;
+  size_ = size;
   // The output's own temporary file first: a folder that takes no file is
   // known before the show.
-  if (!final_.Open(path, error) || !final_.CloseStream() || !picture_.Open(path + ".picture.mkv", error) ||
-      !picture_.CloseStream() || !sound_.Open(path + ".sound.wav", AudioRate, 2, error)) {
-    if (error.empty()) error = final_.Failed() ? final_.FailureText() : picture_.FailureText();
+  auto discardAll = [&] {
     final_.Discard();
     picture_.Discard();
+    sound_.Discard();
+  };
+  if (!final_.Open(path, error) || !final_.CloseStream() || !picture_.Open(path + ".picture.mkv", error) ||
+      !picture_.CloseStream() || !sound_.Open(path + ".sound.mka", error) || !sound_.CloseStream()) {
+    if (error.empty())
+      error = final_.Failed() ? final_.FailureText() : picture_.Failed() ? picture_.FailureText() : sound_.FailureText();
+    discardAll();
     return false;
   }
   // An encoder that goes away must not end the program: writes then fail.
   std::signal(SIGPIPE, SIG_IGN);
-  char size[32], scale[64], rate[16];
-  std::snprintf(size, sizeof size, "%dx%d", ScreenWidth, ScreenHeight);
-  std::snprintf(scale, sizeof scale, "scale=%d:%d:flags=neighbor,setsar=1", Width, Height);
+  char frameSize[32], rate[16], audioRate[16];
   std::snprintf(rate, sizeof rate, "%d", RefreshRate);
-  encoder_ = Spawn({"ffmpeg", "-y", "-nostdin", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "rgb24", "-s",
-                    size, "-r", rate, "-i", "pipe:0", "-vf", scale, "-c:v", "libx264", "-preset", "veryfast", "-crf",
-                    "18", "-pix_fmt", "yuv420p", "-f", "matroska", AsFile(picture_.TempPath())},
-                   &pipe_);
-  if (encoder_ == 0) {
-    sound_.Discard();
-    final_.Discard();
-    picture_.Discard();
+  std::snprintf(audioRate, sizeof audioRate, "%d", AudioRate);
+  std::vector<std::string> args = {"ffmpeg", "-y", "-nostdin", "-loglevel", "error", "-f", "rawvideo"};
+  if (size == VideoSize::Native) {
+    // Planes made by the worker, colour for colour.
+    std::snprintf(frameSize, sizeof frameSize, "%dx%d", ScreenWidth, ScreenHeight);
+    args.insert(args.end(), {"-pix_fmt", "yuv444p", "-s", frameSize, "-r", rate, "-i", "pipe:0", "-vf", "setsar=5/6",
+                             "-c:v", "libx264", "-preset", "superfast", "-crf", "15", "-pix_fmt", "yuv444p"});
+  } else {
+    char scale[64];
+    std::snprintf(frameSize, sizeof frameSize, "%dx%d", ScreenWidth, ScreenHeight);
+    std::snprintf(scale, sizeof scale, "scale=%d:%d:flags=neighbor,setsar=1", SharpWidth, SharpHeight);
+    args.insert(args.end(), {"-pix_fmt", "rgb24", "-s", frameSize, "-r", rate, "-i", "pipe:0", "-vf", scale, "-c:v",
+                             "libx264", "-preset", "ultrafast", "-crf", "18", "-pix_fmt", "yuv420p"});
+  }
+  args.insert(args.end(), {"-colorspace", "smpte170m", "-color_primaries", "smpte170m",
+                           "-color_trc", "smpte170m", "-color_range", "tv", "-f", "matroska",
+                           AsFile(picture_.TempPath())});
+  encoder_ = Spawn(args, &pipe_);
+  if (encoder_ != 0) {
+    soundEncoder_ = Spawn({"ffmpeg", "-y", "-nostdin", "-loglevel", "error", "-f", "s16le", "-ar", audioRate, "-ac",
+                           "2", "-i", "pipe:0", "-c:a", "aac", "-b:a", "192k", "-f", "matroska",
+                           AsFile(sound_.TempPath())},
+                          &soundPipe_);
+  }
+  if (encoder_ == 0 || soundEncoder_ == 0) {
+    if (pipe_ >= 0) close(pipe_);
+    pipe_ = -1;
+    if (encoder_ > 0) Finished(encoder_, 0);
+    encoder_ = 0;
+    discardAll();
     error = "cannot start ffmpeg";
     return false;
   }
-  rgb_.assign(static_cast<std::size_t>(ScreenWidth) * ScreenHeight * 3, 0);
+  closing_ = false;
+  stop_ = false;
+  workerFailed_ = false;
+  workerError_.clear();
+  waiting_.clear();
+  worker_ = std::thread([this] { Work(); });
   return true;
+}
+
+// The worker: each refresh handed over becomes the encoder's frame and goes
+// down the pipe, in order. The first that cannot be written ends it.
+void VideoPipe::Work() {
+  std::vector<uint8_t> frame(size_ == VideoSize::Native ? video_frames::YuvBytes : video_frames::RgbBytes);
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    work_.wait(lock, [this] { return closing_ || !waiting_.empty(); });
+    if (waiting_.empty()) return;
+    Refresh r = std::move(waiting_.front());
+    waiting_.pop_front();
+    lock.unlock();
+    if (size_ == VideoSize::Native)
+      video_frames::ToYuv444(r.pixels.data(), r.palette.data(), frame.data());
+    else
+      video_frames::ToRgb(r.pixels.data(), r.palette.data(), frame.data());
+    const Written w = WriteAll(pipe_, frame.data(), frame.size(), &stop_);
+    lock.lock();
+    spare_.push_back(std::move(r));
+    if (w != Written::Whole) {
+      workerFailed_ = true;
+      if (w == Written::Stalled)
+        workerError_ = "ffmpeg took no picture for " + Seconds(stallLimitMs) + "; the video " + path_ + " is not made";
+      else
+        workerError_ = "ffmpeg stopped before the show's end; the video " + path_ + " is not made";
+      waiting_.clear();
+      room_.notify_all();
+      return;
+    }
+    room_.notify_one();
+  }
+}
+
+bool VideoPipe::StopWorker() {
+  if (worker_.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      closing_ = true;
+    }
+    work_.notify_all();
+    worker_.join();
+  }
+  return !workerFailed_;
 }
 
 // The encoder is stopped and every file of the video removed.
 void VideoPipe::GiveUp(const std::string& why) {
   error_ = why;
-  if (pipe_ >= 0) close(pipe_);
-  pipe_ = -1;
-  if (encoder_ > 0) Finished(encoder_, 0);
-  encoder_ = 0;
+  stop_ = true;
+  StopWorker();
+  for (int* fd : {&pipe_, &soundPipe_}) {
+    if (*fd >= 0) close(*fd);
+    *fd = -1;
+  }
+  for (pid_t* pid : {&encoder_, &soundEncoder_}) {
+    if (*pid > 0) Finished(*pid, 0);
+    *pid = 0;
+  }
   sound_.Discard();
   picture_.Discard();
   final_.Discard();
@@ -189,45 +303,36 @@ void VideoPipe::GiveUp(const std::string& why) {
 
 bool VideoPipe::Frame(const uint8_t* pixels, const uint8_t* palette) {
   if (!IsOpen()) return false;
-  // 6-bit components to 8 bits the way the DAC spreads them: 63 becomes 255.
-  uint8_t* out = rgb_.data();
-  for (int i = 0; i < ScreenWidth * ScreenHeight; i++) {
-    const uint8_t* c = palette + 3 * pixels[i];
-    for (int k = 0; k < 3; k++) {
-      const uint8_t v = c[k] & 63;
-      *out++ = static_cast<uint8_t>((v << 2) | (v >> 4));
-    }
-  }
-  std::size_t done = 0;
-  Clock::time_point progress = Clock::now();
-  while (done < rgb_.size()) {
-    const ssize_t n = write(pipe_, rgb_.data() + done, rgb_.size() - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-      progress = Clock::now();
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) {
-      const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - progress).count();
-      if (waited >= stallLimitMs) {
-        GiveUp("ffmpeg took no picture for " + Seconds(stallLimitMs) + "; the video " + path_ + " is not made");
-        return false;
-      }
-      pollfd p{pipe_, POLLOUT, 0};
-      poll(&p, 1, static_cast<int>(std::min<int64_t>(stallLimitMs - waited, 100)));
-      continue;
-    }
-    GiveUp("ffmpeg stopped before the show's end; the video " + path_ + " is not made");
+  std::unique_lock<std::mutex> lock(mutex_);
+  room_.wait(lock, [this] { return workerFailed_ || waiting_.size() < WaitingRefreshes; });
+  if (workerFailed_) {
+    const std::string why = workerError_;
+    lock.unlock();
+    GiveUp(why);
     return false;
   }
+  Refresh r;
+  if (!spare_.empty()) {
+    r = std::move(spare_.back());
+    spare_.pop_back();
+  }
+  r.pixels.assign(pixels, pixels + ScreenWidth * ScreenHeight);
+  r.palette.assign(palette, palette + 768);
+  waiting_.push_back(std::move(r));
+  lock.unlock();
+  work_.notify_one();
   return true;
 }
 
 bool VideoPipe::Audio(const int16_t* stereo, int frames) {
   if (!IsOpen()) return false;
-  if (frames <= 0 || sound_.Write(stereo, static_cast<uint32_t>(frames))) return true;
-  GiveUp(sound_.FailureText() + "; the video " + path_ + " is not made");
+  if (frames <= 0) return true;
+  const Written w = WriteAll(soundPipe_, reinterpret_cast<const uint8_t*>(stereo),
+                             static_cast<std::size_t>(frames) * 2 * sizeof(int16_t), nullptr);
+  if (w == Written::Whole) return true;
+  GiveUp(w == Written::Stalled
+             ? "ffmpeg took no sound for " + Seconds(stallLimitMs) + "; the video " + path_ + " is not made"
+             : "ffmpeg stopped before the show's end; the video " + path_ + " is not made");
   return false;
 }
 
@@ -236,20 +341,25 @@ bool VideoPipe::Close(std::string& error) {
     if (!error_.empty()) error = error_;
     return error_.empty();
   }
+  const bool pictureWritten = StopWorker();
   close(pipe_);
   pipe_ = -1;
+  close(soundPipe_);
+  soundPipe_ = -1;
   const bool encoded = Finished(encoder_, finishLimitMs);
   encoder_ = 0;
-  const bool soundDone = sound_.Finish();
+  const bool soundEncoded = Finished(soundEncoder_, finishLimitMs);
+  soundEncoder_ = 0;
   bool ok = false;
-  if (!encoded) {
+  if (!pictureWritten) {
+    error = workerError_;
+  } else if (!encoded || !soundEncoded) {
     error = "ffmpeg could not encode the video " + path_;
-  } else if (!soundDone) {
-    error = sound_.FailureText();
   } else {
+    // Both streams are encoded already: they are only copied together.
     const pid_t mux = Spawn({"ffmpeg", "-y", "-nostdin", "-loglevel", "error", "-i", AsFile(picture_.TempPath()),
-                             "-i", AsFile(sound_.TempPath()), "-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy",
-                             "-c:a", "aac", "-b:a", "192k", "-shortest", AsFile(final_.TempPath())},
+                             "-i", AsFile(sound_.TempPath()), "-map", "0:v:0", "-map", "1:a:0", "-c", "copy",
+                             "-shortest", AsFile(final_.TempPath())},
                             nullptr);
     ok = mux != 0 && Finished(mux, finishLimitMs);
     if (!ok) error = "ffmpeg could not write the video " + path_;

@@ -97,8 +97,12 @@ TEST(RunReport, FrameCostLeavesOutTheWaitsButNotTheWork) {
   struct Case {
     const char* what;
     bool insideWait;
-  } cases[] = {{"work while waiting for the display", true}, {"work between waits", false}};
+    bool timed;
+  } cases[] = {{"work while waiting for the display", true, true},
+               {"work between waits", false, true},
+               {"work between waits, frames not timed (no report asked for)", false, false}};
   for (const Case& c : cases) {
+    ReportTimeFrames(c.timed);
     ReportReset();
     ReportPartBegin(0, 0);
     ReportFrameShown();
@@ -108,9 +112,13 @@ TEST(RunReport, FrameCostLeavesOutTheWaitsButNotTheWork) {
     if (!c.insideWait) Spin(work);
     ReportFrameShown();
     ReportPartEnd(0, 0);
+    ReportTimeFrames(true);
     const PartRecord& r = ReportedParts()[0];
     ASSERT_EQ(r.frameSamples, 1u) << c.what;
-    if (c.insideWait) {
+    EXPECT_EQ(r.frames, 2u) << c.what;
+    if (!c.timed) {
+      EXPECT_EQ(r.worstFrameUs, 0u) << c.what;
+    } else if (c.insideWait) {
       EXPECT_LT(r.worstFrameUs, work / 2) << c.what;
     } else {
       EXPECT_GE(r.worstFrameUs, work) << c.what;

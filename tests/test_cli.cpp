@@ -135,6 +135,7 @@ TEST(Cli, ClosingTextAndStatusForEachKindOfCommandLine) {
       // A bad command line: one line with the reason, usage kept for --help.
       {"--headless --frobnicate", 2, "", "", "tarve: unknown option '--frobnicate' (try --help)\n", ""},
       {"--headless --part 14", 2, "", "", "tarve: bad value for --part: '14' (try --help)\n", ""},
+      {"--headless --video-size small", 2, "", "", "tarve: bad value for --video-size: 'small' (try --help)\n", ""},
       {"--part --headless", 2, "", "", "tarve: --part needs a value (try --help)\n", ""},
       {"--help", 0, "", "usage: tarve", "", ""},
   };
@@ -157,11 +158,12 @@ TEST(Cli, ClosingTextAndStatusForEachKindOfCommandLine) {
 TEST(Cli, WarnsOfOptionsThatDoNothing) {
   RunnableData data;
   TempDir out;
-  const Result r = RunTarve(Tarve + " --headless --part 13 --digest --scale 2 --shots 1000,900000 --out " + out.path() +
-                            " --data " + data.path());
+  const Result r = RunTarve(Tarve + " --headless --part 13 --digest --scale 2 --video-size sharp --shots 1000,900000 --out " +
+                            out.path() + " --data " + data.path());
   EXPECT_NE(r.status, 2) << r.err;
   for (const char* warning : {"tarve: warning: --digest does nothing without --report",
                               "tarve: warning: --scale does nothing with --headless",
+                              "tarve: warning: --video-size does nothing without --video FILE",
                               "tarve: warning: no shot-900000.png: the run ended at "})
     EXPECT_NE(r.err.find(warning), std::string::npos) << warning << "\n" << r.err;
   if (data.generated()) {

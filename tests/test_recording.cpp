@@ -12,6 +12,9 @@
 
 #include "platform/early_end.h"
 #include "platform/headless_host.h"
+#include "platform/png_queue.h"
+#include "platform/png_writer.h"
+#include "platform/video_frames.h"
 #include "platform/video_pipe.h"
 #include "platform/wav_writer.h"
 #include "support/archive_fixture.h"
@@ -185,6 +188,10 @@ class PathTo {
   std::string saved_;
 };
 
+bool WritePngForTest(const std::string& path, const std::vector<uint8_t>& pixels, const std::vector<uint8_t>& palette) {
+  return WriteIndexedPng(path, pixels.data(), 320, 200, palette.data());
+}
+
 std::vector<std::string> Names(const std::string& dir) {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
@@ -282,8 +289,173 @@ TEST(VideoPipe, GivesFfmpegEveryNameAsAFile) {
       EXPECT_EQ(a.rfind("file:", 0), 0u) << a;
       ++files;
     }
-    EXPECT_EQ(files, 4);  // encoder output; muxer's two inputs and its output
+    EXPECT_EQ(files, 5);  // the two encoders' outputs; the muxer's two inputs and its output
   }
   EXPECT_EQ(Names(out.path()), (std::vector<std::string>{"-x.mp4", "a:b.mp4"}));
   std::filesystem::current_path(here);
+}
+
+namespace {
+
+// A frame of its own for each number: pixels and palette both differ.
+void MakeFrame(int n, std::vector<uint8_t>& pixels, std::vector<uint8_t>& palette) {
+  pixels.resize(64000);
+  palette.resize(768);
+  for (int i = 0; i < 64000; ++i) pixels[i] = static_cast<uint8_t>((i / 320 * (n + 1) + i % 320 + n * 7) & 255);
+  for (int i = 0; i < 768; ++i) palette[i] = static_cast<uint8_t>((i * 5 + n) & 63);
+}
+
+}  // namespace
+
+// Frames written by the workers are the files WriteIndexedPng makes of the
+// same frames, each under the name it was handed over with, although the
+// caller's buffers are written over at once.
+TEST(PngQueue, WritesEveryFrameAsTheSameFileUnderItsName) {
+  TempDir queued, direct;
+  constexpr int Frames = 40;
+  std::vector<uint8_t> pixels, palette;
+  {
+    PngQueue queue(4);
+    ASSERT_EQ(queue.Workers(), 4);
+    std::string error;
+    for (int n = 0; n < Frames; ++n) {
+      MakeFrame(n, pixels, palette);
+      ASSERT_TRUE(queue.Add(queued.path() + "/f" + std::to_string(n) + ".png", pixels.data(), palette.data(), error))
+          << error;
+      std::fill(pixels.begin(), pixels.end(), 0);
+      std::fill(palette.begin(), palette.end(), 0);
+    }
+    ASSERT_TRUE(queue.Finish(error)) << error;
+  }
+  for (int n = 0; n < Frames; ++n) {
+    SCOPED_TRACE(n);
+    MakeFrame(n, pixels, palette);
+    const std::string name = "/f" + std::to_string(n) + ".png";
+    ASSERT_TRUE(WritePngForTest(direct.path() + name, pixels, palette));
+    const std::vector<uint8_t> a = ReadBytes(queued.path() + name), b = ReadBytes(direct.path() + name);
+    ASSERT_GT(a.size(), 100u);
+    EXPECT_TRUE(a == b);
+  }
+  EXPECT_EQ(Names(queued.path()).size(), static_cast<std::size_t>(Frames)) << "no temporary files left";
+}
+
+// A frame that cannot be written: the frames before it are whole, its
+// message comes back once, and the queue takes no more frames.
+TEST(PngQueue, TheFirstFailureStopsTheQueueAndIsSaidOnce) {
+  TempDir dir;
+  std::vector<uint8_t> pixels, palette;
+  MakeFrame(3, pixels, palette);
+  PngQueue queue(2);
+  std::string error, said;
+  int refusedAt = -1;
+  for (int n = 0; n < 200 && refusedAt < 0; ++n) {
+    const std::string folder = n == 5 ? dir.path() + "/missing" : dir.path();
+    if (!queue.Add(folder + "/f" + std::to_string(n) + ".png", pixels.data(), palette.data(), error)) {
+      refusedAt = n;
+      said += error;
+    }
+  }
+  std::string more;
+  EXPECT_FALSE(queue.Finish(more));
+  said += more;
+  EXPECT_NE(said.find("missing/f5.png"), std::string::npos) << said;
+  EXPECT_EQ(said.find("f5.png"), said.rfind("f5.png")) << "said once: " << said;
+  EXPECT_FALSE(queue.Add(dir.path() + "/late.png", pixels.data(), palette.data(), more));
+  EXPECT_EQ(more, "");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/late.png"));
+  for (int n = 0; n < 5; ++n) EXPECT_TRUE(std::filesystem::exists(dir.path() + "/f" + std::to_string(n) + ".png")) << n;
+}
+
+// The native video's planes: every screen pixel has its own brightness and
+// colour samples, so neighbours of other colours never mix.
+TEST(VideoFrames, EachScreenPixelKeepsItsOwnColour) {
+  using namespace video_frames;
+  struct Case {
+    uint8_t r, g, b;
+    Yuv expected;  // BT.601, limited range
+  } cases[] = {{0, 0, 0, {16, 128, 128}},     {255, 255, 255, {235, 128, 128}}, {255, 0, 0, {81, 90, 240}},
+               {0, 255, 0, {145, 54, 34}},    {0, 0, 255, {41, 240, 110}},     {128, 128, 128, {126, 128, 128}}};
+  for (const Case& c : cases) {
+    const Yuv got = ToYuv(c.r, c.g, c.b);
+    EXPECT_EQ(got.y, c.expected.y) << int(c.r) << "," << int(c.g) << "," << int(c.b);
+    EXPECT_EQ(got.u, c.expected.u) << int(c.r) << "," << int(c.g) << "," << int(c.b);
+    EXPECT_EQ(got.v, c.expected.v) << int(c.r) << "," << int(c.g) << "," << int(c.b);
+  }
+  std::vector<uint8_t> pixels(64000), palette(768, 0), planes(YuvBytes);
+  for (int i = 0; i < 256; ++i) {
+    palette[3 * i] = static_cast<uint8_t>(i & 63);
+    palette[3 * i + 1] = static_cast<uint8_t>((i * 7) & 63);
+    palette[3 * i + 2] = static_cast<uint8_t>((255 - i) & 63);
+  }
+  for (int i = 0; i < 64000; ++i) pixels[i] = static_cast<uint8_t>((i * 37 + i / 320 * 11) & 255);
+  ToYuv444(pixels.data(), palette.data(), planes.data());
+  const uint8_t* u = planes.data() + ScreenWidth * ScreenHeight;
+  const uint8_t* v = u + ScreenWidth * ScreenHeight;
+  for (int y = 0; y < ScreenHeight; ++y) {
+    for (int x = 0; x < ScreenWidth; ++x) {
+      const uint8_t* c = &palette[3 * pixels[y * ScreenWidth + x]];
+      const Yuv want = ToYuv(Spread6(c[0]), Spread6(c[1]), Spread6(c[2]));
+      ASSERT_EQ(planes[y * ScreenWidth + x], want.y) << x << "," << y;
+      ASSERT_EQ(u[y * ScreenWidth + x], want.u) << x << "," << y;
+      ASSERT_EQ(v[y * ScreenWidth + x], want.v) << x << "," << y;
+    }
+  }
+}
+
+namespace {
+
+// Frame n of a video, decoded by ffmpeg at 320 x 200, as RGB.
+std::vector<uint8_t> DecodedFrame(const std::string& video, int n) {
+  const std::string command = "ffmpeg -v error -nostdin -i '" + video + "' -vf 'select=eq(n\\," + std::to_string(n) +
+                              "),scale=320:200:flags=neighbor' -frames:v 1 -f rawvideo -pix_fmt rgb24 pipe:1";
+  std::vector<uint8_t> out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    uint8_t buffer[65536];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.insert(out.end(), buffer, buffer + n);
+    pclose(p);
+  }
+  return out;
+}
+
+}  // namespace
+
+// A picture of one-pixel stripes of strong colours, through the video and
+// back: decoded, each pixel has its own colour (4:2:0 colour planes would
+// blend the stripes into one colour).
+TEST(VideoPipe, DecodedFramesKeepOnePixelStripesApart) {
+  if (!VideoPipe::FfmpegInstalled()) GTEST_SKIP() << "ffmpeg is not installed";
+  TempDir dir;
+  const std::string video = dir.path() + "/stripes.mkv";
+  std::vector<uint8_t> pixels(64000), palette(768, 0);
+  palette[3 * 1 + 0] = 63;                          // 1: red
+  palette[3 * 2 + 2] = 63;                          // 2: blue
+  palette[3 * 3 + 1] = 63, palette[3 * 3 + 0] = 40;  // 3: yellow-green
+  for (int i = 0; i < 64000; ++i) {
+    const int x = i % 320, y = i / 320;
+    pixels[i] = static_cast<uint8_t>(y < 100 ? 1 + x % 2 : (x + y) % 2 ? 3 : 2);
+  }
+  {
+    VideoPipe v;
+    std::string error;
+    ASSERT_TRUE(v.Open(video, error)) << error;
+    int16_t sound[2 * 630] = {};
+    for (int frame = 0; frame < 10; ++frame) {
+      ASSERT_TRUE(v.Frame(pixels.data(), palette.data()));
+      ASSERT_TRUE(v.Audio(sound, 630));
+    }
+    ASSERT_TRUE(v.Close(error)) << error;
+  }
+  const std::vector<uint8_t> decoded = DecodedFrame(video, 5);
+  ASSERT_EQ(decoded.size(), 64000u * 3);
+  uint64_t total = 0, far = 0;
+  for (int i = 0; i < 64000; ++i) {
+    for (int k = 0; k < 3; ++k) {
+      const int want = video_frames::Spread6(palette[3 * pixels[i] + k]);
+      const int diff = std::abs(int(decoded[3 * i + k]) - want);
+      total += static_cast<uint64_t>(diff);
+      if (diff > 40) ++far;
+    }
+  }
+  EXPECT_LT(total / (64000.0 * 3), 8.0);
+  EXPECT_LT(far, 64000u * 3 / 100) << "components more than 40 levels off";
 }

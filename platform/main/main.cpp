@@ -117,6 +117,7 @@ int main(int argc, char** argv) {
   }
   for (const std::string& w : OptionWarnings(options)) std::fprintf(stderr, "tarve: warning: %s\n", w.c_str());
   SetCommandLine(options);
+  ReportTimeFrames(!options.reportFile.empty());
   std::vector<std::string> searched;
   SetDataDirectory(FindDataDirectory(options, searched));
   ProgressLine progress(STDERR_FILENO);
@@ -140,6 +141,7 @@ int main(int argc, char** argv) {
     s.recording.recordDir = options.recordDir;
     s.recording.wavFile = options.wavFile;
     s.recording.videoFile = options.videoFile;
+    s.recording.videoSize = options.videoSharp ? VideoSize::Sharp : VideoSize::Native;
     if (progress.Active()) {
       progressLine = &progress;
       s.afterPresent = ShowProgress;

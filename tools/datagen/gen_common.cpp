@@ -213,18 +213,21 @@ struct Dir2 {
   double x, y;
 };
 
-// Sixteen unit gradient directions.
-const Dir2* GradDirs() {
-  static Dir2 dirs[16];
-  static bool ready = false;
-  if (!ready) {
+// Sixteen unit gradient directions, made once (safely when entries are
+// made on several threads).
+struct GradTable {
+  Dir2 dirs[16];
+  GradTable() {
     for (int i = 0; i < 16; ++i) {
       double a = (i + 0.5) * (TwoPi / 16.0);
       dirs[i] = {Cos(a), Sin(a)};
     }
-    ready = true;
   }
-  return dirs;
+};
+
+const Dir2* GradDirs() {
+  static const GradTable table;
+  return table.dirs;
 }
 
 }  // namespace

@@ -2,23 +2,27 @@
 // archive and writes the archive (and optionally each entry as a file).
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "datagen.h"
+#include "generate_threaded.h"
+#include "platform/output_file.h"
 
+// Through a temporary file of its own, created exclusively beside the
+// output and renamed over it when whole (OutputFile).
 static bool WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-  std::filesystem::path tmp = path;
-  tmp += ".tmp";
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f) return false;
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!f) return false;
+  OutputFile out;
+  std::string error;
+  if (!out.Open(path.string(), error)) {
+    std::fprintf(stderr, "tarvegen: %s\n", error.c_str());
+    return false;
   }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  return !ec;
+  out.Write(bytes.data(), bytes.size());
+  if (!out.Commit(error)) {
+    std::fprintf(stderr, "tarvegen: %s\n", error.c_str());
+    return false;
+  }
+  return true;
 }
 
 int main(int argc, char** argv) {
@@ -26,7 +30,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: tarvegen OUT.DAT [--entries DIR]\n");
     return 2;
   }
-  EntryList entries = GenerateAll();
+  EntryList entries = GenerateAllOnThreads();
   for (const ArchiveInput& e : entries) {
     if (!ValidEntryName(e.name)) {
       std::fprintf(stderr, "tarvegen: bad entry name '%s'\n", e.name.c_str());

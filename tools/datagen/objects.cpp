@@ -223,14 +223,15 @@ MeshData MakeDisc() {
 // larger one would swallow the view), part 11 shrinks it 2.25 times.
 constexpr double RockMeanRadius = 100.0;
 double RockRadius(Vec d) {
-  static std::vector<Vec> planes;
-  if (planes.empty()) {
+  static const std::vector<Vec> planes = [] {
+    std::vector<Vec> made;
     gen::Rng rng(2024);
     for (int k = 0; k < 9; ++k) {
       Vec p{rng.Uniform(-1, 1), rng.Uniform(-1, 1), rng.Uniform(-1, 1)};
-      planes.push_back(Normalized(p) * rng.Uniform(0.78, 0.9));
+      made.push_back(Normalized(p) * rng.Uniform(0.78, 0.9));
     }
-  }
+    return made;
+  }();
   double r = RockMeanRadius * (1.0 + 0.32 * gen::Fbm3(d.x * 1.1 + 3.1, d.y * 1.1 - 1.7, d.z * 1.1 + 0.4, 4, 0.5, 901));
   for (const Vec& p : planes) {
     double pd = std::sqrt(Dot(p, p));

@@ -1,10 +1,10 @@
 // tarvemod OUT.MOD: composes the demo's music and writes the module file.
 #include <cstdio>
 #include <exception>
-#include <filesystem>
-#include <fstream>
+#include <string>
 
 #include "composition.h"
+#include "platform/output_file.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -18,21 +18,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tarvemod: %s\n", e.what());
     return 1;
   }
-  const std::filesystem::path path = argv[1];
-  std::filesystem::path tmp = path;
-  tmp += ".tmp";
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!f) {
-      std::fprintf(stderr, "tarvemod: cannot write %s\n", tmp.c_str());
-      return 1;
-    }
+  // Through a temporary file of its own, created exclusively beside the
+  // output and renamed over it when whole.
+  const std::string path = argv[1];
+  OutputFile out;
+  std::string error;
+  if (!out.Open(path, error)) {
+    std::fprintf(stderr, "tarvemod: %s\n", error.c_str());
+    return 1;
   }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    std::fprintf(stderr, "tarvemod: cannot write %s\n", path.c_str());
+  out.Write(bytes.data(), bytes.size());
+  if (!out.Commit(error)) {
+    std::fprintf(stderr, "tarvemod: %s\n", error.c_str());
     return 1;
   }
   std::printf("tarvemod: %zu bytes written to %s\n", bytes.size(), path.c_str());

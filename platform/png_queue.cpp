@@ -1,0 +1,97 @@
+// The recorded frames' writers (see png_queue.h).
+#include "platform/png_queue.h"
+
+#include <sched.h>
+
+#include <algorithm>
+
+#include "platform/png_writer.h"
+
+namespace {
+constexpr std::size_t FrameBytes = 320 * 200;
+constexpr std::size_t PaletteBytes = 768;
+constexpr int MaxWorkers = 8;
+constexpr std::size_t WaitingPerWorker = 3;
+}  // namespace
+
+int PngQueue::UsableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return std::max(1, CPU_COUNT(&set));
+}
+
+PngQueue::PngQueue(int workers) {
+  if (workers <= 0) workers = std::min(UsableProcessors(), MaxWorkers);
+  capacity_ = WaitingPerWorker * static_cast<std::size_t>(workers);
+  for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { Run(); });
+}
+
+PngQueue::~PngQueue() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  work_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+bool PngQueue::TakeFailure(std::string& error) {
+  if (!failed_) return true;
+  if (!failureSaid_) error = failure_;
+  failureSaid_ = true;
+  return false;
+}
+
+bool PngQueue::Add(const std::string& path, const uint8_t* pixels, const uint8_t* palette, std::string& error) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  room_.wait(lock, [this] { return failed_ || jobs_.size() < capacity_; });
+  if (failed_) return TakeFailure(error);
+  Job job;
+  if (!spare_.empty()) {
+    job = std::move(spare_.back());
+    spare_.pop_back();
+  }
+  job.sequence = nextSequence_++;
+  job.path = path;
+  job.pixels.assign(pixels, pixels + FrameBytes);
+  job.palette.assign(palette, palette + PaletteBytes);
+  jobs_.push_back(std::move(job));
+  lock.unlock();
+  work_.notify_one();
+  return true;
+}
+
+bool PngQueue::Finish(std::string& error) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  idle_.wait(lock, [this] { return jobs_.empty() && busy_ == 0; });
+  return TakeFailure(error);
+}
+
+void PngQueue::Run() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    work_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+    if (jobs_.empty()) return;
+    Job job = std::move(jobs_.front());
+    jobs_.pop_front();
+    // After a failure, the frames handed over later are not written.
+    const bool write = !failed_ || job.sequence < failedSequence_;
+    ++busy_;
+    lock.unlock();
+    room_.notify_one();
+    std::string error;
+    const bool ok = !write || WriteIndexedPng(job.path, job.pixels.data(), 320, 200, job.palette.data(), &error);
+    lock.lock();
+    --busy_;
+    if (!ok && (!failed_ || job.sequence < failedSequence_)) {
+      // The earliest failed frame is the one said.
+      failed_ = true;
+      failedSequence_ = job.sequence;
+      failure_ = error;
+      room_.notify_all();
+    }
+    spare_.push_back(std::move(job));
+    if (jobs_.empty() && busy_ == 0) idle_.notify_all();
+  }
+}
