@@ -87,37 +87,4 @@ double Ridged(double x, double y, uint32_t seed, int octaves) {
   return sum / norm;
 }
 
-Cells Cellular(double x, double y, uint32_t seed) {
-  double fx = std::floor(x), fy = std::floor(y);
-  int32_t ix = static_cast<int32_t>(fx), iy = static_cast<int32_t>(fy);
-  Cells c{1e9, 1e9, 0};
-  for (int dy = -1; dy <= 1; ++dy) {
-    for (int dx = -1; dx <= 1; ++dx) {
-      int32_t cx = ix + dx, cy = iy + dy;
-      uint32_t h = Hash(cx, cy, seed);
-      double px = cx + ((h & 0xFFFF) * (1.0 / 65536.0)) * 0.9 + 0.05;
-      double py = cy + ((h >> 16) * (1.0 / 65536.0)) * 0.9 + 0.05;
-      double d = Length(px - x, py - y);
-      if (d < c.f1) {
-        c.f2 = c.f1;
-        c.f1 = d;
-        c.id = h;
-      } else if (d < c.f2) {
-        c.f2 = d;
-      }
-    }
-  }
-  return c;
-}
-
-uint32_t Rng::Next() {
-  state = state * 6364136223846793005ull + 1442695040888963407ull;
-  uint32_t x = static_cast<uint32_t>(((state >> 18) ^ state) >> 27);
-  uint32_t rot = static_cast<uint32_t>(state >> 59);
-  return (x >> rot) | (x << ((32 - rot) & 31));
-}
-
-double Rng::Unit() { return (Next() >> 8) * (1.0 / 16777216.0); }
-double Rng::Range(double a, double b) { return a + (b - a) * Unit(); }
-
 }  // namespace art
