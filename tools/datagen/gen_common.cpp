@@ -461,10 +461,14 @@ void BuildRamp(uint8_t* palette, int first, int last, const std::vector<Key>& ke
   }
 }
 
+double Bayer4(int x, int y) {
+  static const int m[16] = {0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
+  return (m[((y & 3) << 2) | (x & 3)] + 0.5) / 16.0 - 0.5;
+}
+
 int RampIndex(double t, int first, int last, int x, int y, double dither) {
-  static const int bayer[16] = {0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
   double v = first + Clampd(t, 0.0, 1.0) * (last - first);
-  if (dither > 0) v += dither * ((bayer[((y & 3) << 2) | (x & 3)] + 0.5) / 16.0 - 0.5);
+  if (dither > 0) v += dither * Bayer4(x, y);
   return Clamp(RoundInt(v), first, last);
 }
 

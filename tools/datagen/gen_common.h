@@ -1,5 +1,6 @@
 // Shared helpers of the data generator: deterministic random numbers and
-// noise (value, gradient and cellular noise, fractal sums, domain warping),
+// tiling noise (value, gradient and cellular noise, fractal sums, domain
+// warping; the plane noise of the pictures is gen_plane_noise.h),
 // elementary functions computed from the basic operations only (so the bytes
 // do not depend on the C library's sin/cos/exp), palette ramps and rounding.
 //
@@ -19,6 +20,7 @@ constexpr double TwoPi = 6.28318530717958647692;
 int RoundInt(double v);  // nearest, halves to even
 int Clamp(int v, int lo, int hi);
 double Clampd(double v, double lo, double hi);
+inline double Clamp01(double v) { return Clampd(v, 0.0, 1.0); }
 double Lerp(double a, double b, double t);
 double Smoothstep(double e0, double e1, double x);
 double Fract(double x);  // x - floor(x)
@@ -121,6 +123,8 @@ double Luma(double r, double g, double b);
 // (listed dark to bright) spaced so that the brightness grows evenly with the
 // index. 768-byte palette, components 0..63.
 void BuildRamp(uint8_t* palette, int first, int last, const std::vector<Key>& keys);
+// 4 x 4 ordered-dither threshold, -0.5..0.5.
+double Bayer4(int x, int y);
 // An index for brightness t (0..1) on the ramp first..last, with a 4x4 ordered
 // dither of the given strength in index steps (0 = plain rounding). The
 // dither pattern repeats every 4 texels, so textures stay seamless.

@@ -5,7 +5,7 @@
 
 #include "gen_common.h"
 
-namespace matter {
+namespace gen {
 
 Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
@@ -36,7 +36,7 @@ std::vector<Column> SeamColumns(int segments, int repeats) {
   std::vector<Column> cols;
   for (int r = 0; r < repeats; ++r)
     for (int k = 0; k <= per; ++k)
-      cols.push_back({static_cast<double>(r * per + k) / segments, k == per ? 255 : gen::RoundInt(256.0 * k / per)});
+      cols.push_back({static_cast<double>(r * per + k) / segments, k == per ? 255 : RoundInt(256.0 * k / per)});
   return cols;
 }
 
@@ -61,14 +61,14 @@ std::vector<uint8_t> EncodeObject(const std::vector<MeshData>& meshes) {
     Put16(o, static_cast<int>(m.verts.size()));
     Put16(o, static_cast<int>(m.faces.size()));
     for (const MeshVert& v : m.verts) {
-      Put32(o, gen::RoundInt(v.p.x));
-      Put32(o, gen::RoundInt(v.p.y));
-      Put32(o, gen::RoundInt(v.p.z));
-      Put32(o, gen::RoundInt(v.n.x * 65536.0));
-      Put32(o, gen::RoundInt(v.n.y * 65536.0));
-      Put32(o, gen::RoundInt(v.n.z * 65536.0));
-      o.push_back(static_cast<uint8_t>(gen::Clamp(v.u, 0, 255)));
-      o.push_back(static_cast<uint8_t>(gen::Clamp(v.v, 0, 255)));
+      Put32(o, RoundInt(v.p.x));
+      Put32(o, RoundInt(v.p.y));
+      Put32(o, RoundInt(v.p.z));
+      Put32(o, RoundInt(v.n.x * 65536.0));
+      Put32(o, RoundInt(v.n.y * 65536.0));
+      Put32(o, RoundInt(v.n.z * 65536.0));
+      o.push_back(static_cast<uint8_t>(Clamp(v.u, 0, 255)));
+      o.push_back(static_cast<uint8_t>(Clamp(v.v, 0, 255)));
     }
     for (const auto& f : m.faces) {
       Put32(o, 0);
@@ -81,4 +81,4 @@ std::vector<uint8_t> EncodeObject(const std::vector<MeshData>& meshes) {
   return o;
 }
 
-}  // namespace matter
+}  // namespace gen

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace matter {
+namespace gen {
 
 struct Vec {
   double x = 0, y = 0, z = 0;
@@ -51,4 +51,4 @@ std::vector<Column> SeamColumns(int segments, int repeats);
 // (positions rounded, normals as 16.16 unit vectors, u, v) and faces.
 std::vector<uint8_t> EncodeObject(const std::vector<MeshData>& meshes);
 
-}  // namespace matter
+}  // namespace gen

@@ -11,18 +11,18 @@
 
 namespace {
 
-using matter::Column;
-using matter::Cross;
-using matter::Dot;
-using matter::MeshData;
-using matter::Normalized;
-using matter::Vec;
+using gen::Column;
+using gen::Cross;
+using gen::Dot;
+using gen::MeshData;
+using gen::Normalized;
+using gen::Vec;
 
 // Lat-long sphere, poles on the y axis, texture repeated `repeats` times
 // around and once from pole to pole; 2 x slices x (stacks - 1) faces.
 MeshData UvSphere(double r, int slices, int repeats, int stacks) {
   MeshData m;
-  std::vector<Column> cols = matter::SeamColumns(slices, repeats);
+  std::vector<Column> cols = gen::SeamColumns(slices, repeats);
   int per = slices / repeats;
   int nc = static_cast<int>(cols.size());
   std::vector<std::vector<int>> ring(stacks + 1, std::vector<int>(nc, -1));
@@ -117,8 +117,8 @@ MeshData MakeBall() { return UvSphere(BallRadius, 24, 2, 16); }
 MeshData MakeDonut() {
   const double R = 185.0, r = 34.0;
   MeshData m;
-  std::vector<Column> ringCols = matter::SeamColumns(24, 4);
-  std::vector<Column> tubeCols = matter::SeamColumns(15, 1);
+  std::vector<Column> ringCols = gen::SeamColumns(24, 4);
+  std::vector<Column> tubeCols = gen::SeamColumns(15, 1);
   int nr = static_cast<int>(ringCols.size()), nt = static_cast<int>(tubeCols.size());
   std::vector<int> idx(nr * nt);
   for (int a = 0; a < nr; ++a) {
@@ -282,7 +282,7 @@ MeshData MakeSpikes() {
           spikes.push_back({Normalized(ico[a] + ico[b] + ico[c]), 24.0, 250.0});
       }
   const int K = 10;
-  std::vector<Column> cols = matter::SeamColumns(K, 1);
+  std::vector<Column> cols = gen::SeamColumns(K, 1);
   const double ss[3] = {0.0, 0.35, 0.7};
   for (const Spike& sp : spikes) {
     Vec up = std::fabs(sp.d.y) < 0.9 ? Vec{0, 1, 0} : Vec{1, 0, 0};
@@ -317,10 +317,10 @@ MeshData MakeSpikes() {
 }  // namespace
 
 void GenObjects(EntryList& out) {
-  out.push_back({"BOLA.3DN", matter::EncodeObject({MakeBall()})});
-  out.push_back({"DISCO3.3DN", matter::EncodeObject({MakeDisc()})});
-  out.push_back({"CUEVA.3DN", matter::EncodeObject({MakeCave()})});
-  out.push_back({"ROCA2.3DN", matter::EncodeObject({MakeRock()})});
-  out.push_back({"DONUT.3DN", matter::EncodeObject({MakeDonut()})});
-  out.push_back({"PINCHO2.3DN", matter::EncodeObject({MakeSpikes()})});
+  out.push_back({"BOLA.3DN", gen::EncodeObject({MakeBall()})});
+  out.push_back({"DISCO3.3DN", gen::EncodeObject({MakeDisc()})});
+  out.push_back({"CUEVA.3DN", gen::EncodeObject({MakeCave()})});
+  out.push_back({"ROCA2.3DN", gen::EncodeObject({MakeRock()})});
+  out.push_back({"DONUT.3DN", gen::EncodeObject({MakeDonut()})});
+  out.push_back({"PINCHO2.3DN", gen::EncodeObject({MakeSpikes()})});
 }

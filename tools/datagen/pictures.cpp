@@ -3,7 +3,7 @@
 #include "datagen.h"
 
 void GenPictures(EntryList& out) {
-  using namespace art;
+  using namespace gen;
   out.push_back({"MG1.IMG", EncodeImg(MakeMakersLogo())});
   out.push_back({"MG.IMG", EncodeImg(MakeLogoOverlay())});
   out.push_back({"TARVE233.IMG", EncodeImg(MakeTitle())});
