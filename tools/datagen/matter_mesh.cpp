@@ -7,26 +7,16 @@
 
 namespace gen {
 
-Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec operator*(Vec a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-double Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec Cross(Vec a, Vec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-Vec Normalized(Vec a) {
-  double l = std::sqrt(Dot(a, a));
-  return l > 0 ? a * (1.0 / l) : Vec{0, 0, 1};
-}
-
-int MeshData::Add(Vec p, Vec n, int u, int v) {
-  verts.push_back({p, Normalized(n), u, v});
+int MeshData::Add(Vec3 p, Vec3 n, int u, int v) {
+  verts.push_back({p, Normalize(n), u, v});
   return static_cast<int>(verts.size()) - 1;
 }
 
 void MeshData::OrientByNormals() {
   for (auto& f : faces) {
     const MeshVert &a = verts[f[0]], &b = verts[f[1]], &c = verts[f[2]];
-    Vec g = Cross(b.p - a.p, c.p - a.p);
-    Vec n = a.n + b.n + c.n;
+    Vec3 g = Cross(b.p - a.p, c.p - a.p);
+    Vec3 n = a.n + b.n + c.n;
     if (Dot(g, n) < 0) std::swap(f[1], f[2]);
   }
 }
