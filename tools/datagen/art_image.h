@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "gen_common.h"
 #include "gen_vector.h"
 
 namespace gen {

@@ -3,6 +3,7 @@
 // a key light and a rim light, chrome reflecting a horizon).
 #pragma once
 #include "art_image.h"
+#include "gen_common.h"
 #include "gen_vector.h"
 
 namespace gen {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gen_math.h"
 #include "gen_vector.h"
 
 namespace gen {

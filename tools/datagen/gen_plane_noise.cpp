@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "gen_vector.h"
+#include "gen_math.h"
 
 namespace gen {
 

@@ -9,9 +9,6 @@
 #if defined(__clang__)
 #pragma STDC FP_CONTRACT OFF
 #endif
-#include <cstdint>
-
-#include "gen_common.h"
 
 namespace gen {
 
