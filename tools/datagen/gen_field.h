@@ -1,5 +1,5 @@
-// The data generator's kit: fields: 256 x 256 grids of doubles that wrap at the edges, blurred,
-// normalised and shaded as height maps.
+// The data generator's kit: fields: 256 x 256 grids of doubles that wrap at the
+// edges, blurred, normalised and shaded as height maps.
 //
 // Only +, -, *, /, sqrt, floor and integer hashing, in a fixed order: the
 // same inputs give the same bits on every IEEE-754 machine.

@@ -1,5 +1,6 @@
-// The data generator's kit: rounding, small helpers and elementary functions computed from the basic
-// operations only (so the bytes do not depend on the C library's sin/cos/exp).
+// The data generator's kit: rounding, small helpers and elementary functions
+// computed from the basic operations only (so the bytes do not depend on the C
+// library's sin/cos/exp).
 //
 // Only +, -, *, /, sqrt, floor and integer hashing, in a fixed order: the
 // same inputs give the same bits on every IEEE-754 machine.

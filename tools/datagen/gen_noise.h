@@ -1,5 +1,6 @@
-// The data generator's kit: the tiling noise of the textures (value, gradient and cellular noise,
-// fractal sums, domain warping) and the 3D gradient noise that shapes objects.
+// The data generator's kit: the tiling noise of the textures (value, gradient
+// and cellular noise, fractal sums, domain warping) and the 3D gradient noise
+// that shapes objects.
 //
 // Only +, -, *, /, sqrt, floor and integer hashing, in a fixed order: the
 // same inputs give the same bits on every IEEE-754 machine.

@@ -1,4 +1,5 @@
-// The data generator's kit: palette ramps and the ordered dither of ramp indices.
+// The data generator's kit: palette ramps and the ordered dither of ramp
+// indices.
 //
 // Only +, -, *, /, sqrt, floor and integer hashing, in a fixed order: the
 // same inputs give the same bits on every IEEE-754 machine.
