@@ -8,10 +8,10 @@
 
 #include "art_font.h"
 #include "art_look.h"
-#include "art_noise.h"
+#include "gen_plane_noise.h"
 #include "art_pictures.h"
 
-namespace art {
+namespace gen {
 
 namespace {
 
@@ -23,7 +23,7 @@ std::vector<RampStop> HueRamp(Rgb dark, Rgb mid, Rgb light) {
           {0.30, dark},
           {0.56, mid},
           {0.80, light},
-          {0.92, {Mix(light.r, 63, 0.6), Mix(light.g, 63, 0.6), Mix(light.b, 63, 0.6)}},
+          {0.92, {Lerp(light.r, 63, 0.6), Lerp(light.g, 63, 0.6), Lerp(light.b, 63, 0.6)}},
           {1.00, {63, 63, 63}}};
 }
 
@@ -220,7 +220,7 @@ Picture MakeEmblem() {
     double a = Atan2(py - cy, px - cx), r = Length(px - cx, py - cy);
     double rays = 0.5 + 0.5 * Cos(a * 16.0);
     double fall = Exp(-r / 110.0);
-    return 0.03 + 0.16 * fall * SmoothStep(0.4, 0.9, rays) + 0.12 * Exp(-r / 45.0);
+    return 0.03 + 0.16 * fall * Smoothstep(0.4, 0.9, rays) + 0.12 * Exp(-r / 45.0);
   });
   return pic;
 }
@@ -292,4 +292,4 @@ Picture MakeClosingCredits() {
   return pic;
 }
 
-}  // namespace art
+}  // namespace gen

@@ -7,7 +7,7 @@
 #include "art_look.h"
 #include "art_pictures.h"
 
-namespace art {
+namespace gen {
 
 namespace {
 
@@ -22,8 +22,8 @@ const std::vector<RampStop>& NeonRamp() {
 // Brightness of a neon tube whose centre line is where t == 0 (t in pixels).
 double Tube(double t, double radius) {
   double a = std::fabs(t);
-  double core = SmoothStep(radius, radius * 0.35, a);  // the glass, white in the middle
-  double body = 0.55 + 0.45 * SmoothStep(radius * 0.8, 0.0, a);
+  double core = Smoothstep(radius, radius * 0.35, a);  // the glass, white in the middle
+  double body = 0.55 + 0.45 * Smoothstep(radius * 0.8, 0.0, a);
   return core * body;
 }
 
@@ -68,4 +68,4 @@ Picture MakeEventLogo() {
   return pic;
 }
 
-}  // namespace art
+}  // namespace gen

@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "art_look.h"
-#include "art_noise.h"
+#include "gen_plane_noise.h"
 #include "art_pictures.h"
 
-namespace art {
+namespace gen {
 
 namespace {
 
@@ -27,10 +27,10 @@ double SpiralPupil(double r, double a) {
   // readable down to a few pixels from the centre.
   double ph = 2.0 * a + 12.0 * Log(std::max(r, 0.05));
   double arm = 0.5 + 0.5 * Cos(ph);
-  arm = SmoothStep(0.25, 0.75, arm);
+  arm = Smoothstep(0.25, 0.75, arm);
   double glow = Exp(-r / 14.0);
   double v = 0.10 + 0.62 * arm + 0.25 * glow * arm;
-  if (r < 1.6) v = Mix(1.0, v, SmoothStep(0.6, 1.6, r));  // a white spark in the very middle
+  if (r < 1.6) v = Lerp(1.0, v, Smoothstep(0.6, 1.6, r));  // a white spark in the very middle
   return v;
 }
 
@@ -52,7 +52,7 @@ Picture MakeSpiralEye() {
   auto shine = [&](double x, double y) {
     double sx = x - (Cx - 40), sy = y - (Cy - 36);
     double d2 = sx * sx * 0.6 + sy * sy;
-    return 0.30 * Exp(-d2 / 160.0) + 0.5 * SmoothStep(22.0, 8.0, d2);
+    return 0.30 * Exp(-d2 / 160.0) + 0.5 * Smoothstep(22.0, 8.0, d2);
   };
   Grid g = Supersample(PicW, PicH, 4, [&](double x, double y) {
     double dx = x - Cx, dy = y - Cy;
@@ -62,31 +62,31 @@ Picture MakeSpiralEye() {
       // Around the eye: rings that ripple outwards, fading into the dark.
       double ring = 0.5 + 0.5 * Cos(r * 0.32 - 0.8 * Sin(a * 3.0));
       double fade = Exp(-e / 38.0);
-      double v = 0.03 + 0.22 * fade * SmoothStep(0.55, 0.95, ring);
+      double v = 0.03 + 0.22 * fade * Smoothstep(0.55, 0.95, ring);
       // The lid rim: a bright, lit band just outside the opening.
-      double rim = SmoothStep(7.0, 1.5, e) * SmoothStep(0.0, 1.2, e);
+      double rim = Smoothstep(7.0, 1.5, e) * Smoothstep(0.0, 1.2, e);
       v = std::max(v, rim * (0.55 + 0.35 * Clamp01(-dy / lidH + 0.4)));
       return v;
     }
     if (r < pupilR) {
       double v = SpiralPupil(r, a);
-      return Mix(v, 0.08, SmoothStep(pupilR - 3.0, pupilR, r)) + shine(x, y);  // dark ring at the edge
+      return Lerp(v, 0.08, Smoothstep(pupilR - 3.0, pupilR, r)) + shine(x, y);  // dark ring at the edge
     }
     if (r < irisR) {
       // Iris: fine radial fibres twisting slightly, lighter inside, a dark limbal ring.
       double t = (r - pupilR) / (irisR - pupilR);
-      double fib = Fbm(a * 18.0 + t * 1.5, t * 3.0, 61, 4) * 0.5 + 0.5;
-      double rays = 0.5 + 0.5 * Cos(a * 40.0 + Fbm(a * 6.0, t * 2.0, 62, 2) * 4.0);
+      double fib = PlaneFbm(a * 18.0 + t * 1.5, t * 3.0, 61, 4) * 0.5 + 0.5;
+      double rays = 0.5 + 0.5 * Cos(a * 40.0 + PlaneFbm(a * 6.0, t * 2.0, 62, 2) * 4.0);
       double v = 0.32 + 0.38 * fib + 0.12 * rays * (1.0 - t);
-      v *= 1.0 - 0.55 * SmoothStep(0.72, 1.0, t);  // limbal ring
-      v = Mix(0.10, v, SmoothStep(0.0, 0.08, t));
+      v *= 1.0 - 0.55 * Smoothstep(0.72, 1.0, t);  // limbal ring
+      v = Lerp(0.10, v, Smoothstep(0.0, 0.08, t));
       return v + shine(x, y);
     }
     // The white: a sphere shaded darker towards the corners, a few veins.
     double shade = Clamp01(1.0 - Sqr(dx / halfW) * 0.9 - Sqr(dy / lidH) * 0.3);
-    double vein = Ridged(x * 0.05, y * 0.05, 71, 4);
-    double v = 0.48 + 0.30 * shade - 0.20 * SmoothStep(0.72, 0.95, vein) * (1.0 - shade * 0.5);
-    v *= 1.0 - 0.6 * SmoothStep(-14.0, 0.0, e);  // the lid's shadow on the eyeball
+    double vein = PlaneRidged(x * 0.05, y * 0.05, 71, 4);
+    double v = 0.48 + 0.30 * shade - 0.20 * Smoothstep(0.72, 0.95, vein) * (1.0 - shade * 0.5);
+    v *= 1.0 - 0.6 * Smoothstep(-14.0, 0.0, e);  // the lid's shadow on the eyeball
     return v + shine(x, y);
   });
   for (int y = 0; y < PicH; ++y)
@@ -94,4 +94,4 @@ Picture MakeSpiralEye() {
   return pic;
 }
 
-}  // namespace art
+}  // namespace gen

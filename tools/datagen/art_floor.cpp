@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "art_look.h"
-#include "art_noise.h"
+#include "gen_plane_noise.h"
 #include "art_pictures.h"
 
-namespace art {
+namespace gen {
 
 namespace {
 
@@ -21,11 +21,11 @@ const std::vector<RampStop>& StoneRamp() {
 
 // Marble: warped fractal noise with thin dark veins; 0..1.
 double Marble(double x, double y, uint32_t seed, double scale) {
-  double wx = x + 18.0 * Fbm(x * 0.012 * scale, y * 0.012 * scale, seed, 4);
-  double wy = y + 18.0 * Fbm(x * 0.012 * scale + 7.1, y * 0.012 * scale + 3.3, seed + 9, 4);
-  double n = Fbm(wx * 0.02 * scale, wy * 0.02 * scale, seed + 17, 5);
-  double vein = 1.0 - SmoothStep(0.0, 0.09, std::fabs(n));
-  double cloud = Fbm(x * 0.03 * scale, y * 0.03 * scale, seed + 23, 3) * 0.5 + 0.5;
+  double wx = x + 18.0 * PlaneFbm(x * 0.012 * scale, y * 0.012 * scale, seed, 4);
+  double wy = y + 18.0 * PlaneFbm(x * 0.012 * scale + 7.1, y * 0.012 * scale + 3.3, seed + 9, 4);
+  double n = PlaneFbm(wx * 0.02 * scale, wy * 0.02 * scale, seed + 17, 5);
+  double vein = 1.0 - Smoothstep(0.0, 0.09, std::fabs(n));
+  double cloud = PlaneFbm(x * 0.03 * scale, y * 0.03 * scale, seed + 23, 3) * 0.5 + 0.5;
   return Clamp01(0.55 + 0.30 * cloud - 0.55 * vein);
 }
 
@@ -49,7 +49,7 @@ Picture MakeFloor() {
     double m = Marble(x + iu * 37.0, y + iv * 53.0, pale ? 100u : 200u, 1.0);
     double val = pale ? 0.58 + 0.36 * m : 0.16 + 0.26 * m;
     // Bevelled tile edges: light from the upper left.
-    double bev = SmoothStep(0.0, 3.0, edge - grout);
+    double bev = Smoothstep(0.0, 3.0, edge - grout);
     double lit = 0;
     if (edge < 3.0 + grout) {
       double nx = (fu < 0.5 ? -1 : 1) * (std::min(fu, 1 - fu) < std::min(fv, 1 - fv) ? 1 : 0);
@@ -57,7 +57,7 @@ Picture MakeFloor() {
       lit = -(nx * key.dir.x + ny * key.dir.y) * 0.18 * (1.0 - bev);
     }
     val = val + lit;
-    if (edge < grout) val = 0.06 + 0.04 * HashUnit(static_cast<int>(x * 3), static_cast<int>(y * 3), 5);
+    if (edge < grout) val = 0.06 + 0.04 * PlaneHashUnit(static_cast<int>(x * 3), static_cast<int>(y * 3), 5);
     // The medallion: rings of inlay around a pale hub.
     const double rOut = 76, rBand = 66, rIn = 60;
     if (r < rOut + 1.5) {
@@ -70,7 +70,7 @@ Picture MakeFloor() {
         double fs = seg - std::floor(seg) - 0.5;
         double dotD = Length(fs * (2 * Pi * (rBand + rOut) * 0.5) / 48.0, r - (rBand + rOut) * 0.5) - 2.2;
         out = 0.20 + 0.12 * ringM;
-        out = Mix(out, 0.86, SmoothStep(0.6, -0.6, dotD));
+        out = Lerp(out, 0.86, Smoothstep(0.6, -0.6, dotD));
       } else if (r > rIn) {
         out = 0.72 + 0.2 * ringM;  // pale ring
       } else {
@@ -79,16 +79,16 @@ Picture MakeFloor() {
         // drawn over the floor.
         out = 0.12 + 0.14 * ringM;
         double ring = std::fabs(r - 36.0) - 5.0;
-        out = Mix(out, 0.70 + 0.18 * ringM, SmoothStep(0.6, -0.6, ring));
+        out = Lerp(out, 0.70 + 0.18 * ringM, Smoothstep(0.6, -0.6, ring));
         double hub = r - 14.0;
-        out = Mix(out, 0.62 + 0.2 * ringM, SmoothStep(0.6, -0.6, hub));
+        out = Lerp(out, 0.62 + 0.2 * ringM, Smoothstep(0.6, -0.6, hub));
       }
       // Thin dark lines between the rings.
       double line = std::min({std::fabs(r - rOut), std::fabs(r - rBand), std::fabs(r - rIn), std::fabs(r - 31.0),
                               std::fabs(r - 41.0), std::fabs(r - 14.0)});
-      out = Mix(out, 0.06, SmoothStep(1.1, 0.3, line));
+      out = Lerp(out, 0.06, Smoothstep(1.1, 0.3, line));
       // The medallion cuts cleanly into the tiles.
-      val = Mix(val, out, SmoothStep(rOut + 1.5, rOut, r));
+      val = Lerp(val, out, Smoothstep(rOut + 1.5, rOut, r));
     }
     return Clamp01(val);
   });
@@ -97,4 +97,4 @@ Picture MakeFloor() {
   return pic;
 }
 
-}  // namespace art
+}  // namespace gen

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace art {
+namespace gen {
 
 namespace {
 
@@ -343,4 +343,4 @@ void TextLine::Bounds(double& x0, double& y0, double& x1, double& y1) const {
   }
 }
 
-}  // namespace art
+}  // namespace gen

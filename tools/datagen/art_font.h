@@ -7,7 +7,7 @@
 
 #include "art_shape.h"
 
-namespace art {
+namespace gen {
 
 struct FontStyle {
   double weight = 11.0;  // half stroke width in glyph units
@@ -50,4 +50,4 @@ TextLine LayoutText(const std::string& text, const FontStyle& style, double x, d
 TextLine LayoutCentred(const std::string& text, const FontStyle& style, double cx, double baseline,
                        double capPixels, double spacing, double shear = 0);
 
-}  // namespace art
+}  // namespace gen

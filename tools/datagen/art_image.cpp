@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-namespace art {
+namespace gen {
 
 std::vector<uint8_t> EncodeImg(const Picture& p) {
   std::vector<uint8_t> out(3 + 768 + p.pixels.size());
@@ -24,7 +24,7 @@ Rgb RampColour(const std::vector<RampStop>& stops, double pos) {
       const RampStop& a = stops[i - 1];
       const RampStop& b = stops[i];
       double t = (pos - a.pos) / (b.pos - a.pos);
-      return {Mix(a.c.r, b.c.r, t), Mix(a.c.g, b.c.g, t), Mix(a.c.b, b.c.b, t)};
+      return {Lerp(a.c.r, b.c.r, t), Lerp(a.c.g, b.c.g, t), Lerp(a.c.b, b.c.b, t)};
     }
   }
   return stops.back().c;
@@ -34,19 +34,19 @@ void FillRamp(uint8_t* palette, int first, int last, const std::vector<RampStop>
   for (int i = first; i <= last; ++i) {
     double pos = last > first ? static_cast<double>(i - first) / (last - first) : 0.0;
     Rgb c = RampColour(stops, pos);
-    palette[3 * i + 0] = static_cast<uint8_t>(ClampI(Round(c.r), 0, 63));
-    palette[3 * i + 1] = static_cast<uint8_t>(ClampI(Round(c.g), 0, 63));
-    palette[3 * i + 2] = static_cast<uint8_t>(ClampI(Round(c.b), 0, 63));
+    palette[3 * i + 0] = static_cast<uint8_t>(Clamp(RoundInt(c.r), 0, 63));
+    palette[3 * i + 1] = static_cast<uint8_t>(Clamp(RoundInt(c.g), 0, 63));
+    palette[3 * i + 2] = static_cast<uint8_t>(Clamp(RoundInt(c.b), 0, 63));
   }
 }
 
 double Grid::Sample(double x, double y) const {
-  x = Clamp(x, 0.0, w - 1.0);
-  y = Clamp(y, 0.0, h - 1.0);
+  x = Clampd(x, 0.0, w - 1.0);
+  y = Clampd(y, 0.0, h - 1.0);
   int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
   int x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
   double fx = x - x0, fy = y - y0;
-  return Mix(Mix(At(x0, y0), At(x1, y0), fx), Mix(At(x0, y1), At(x1, y1), fx), fy);
+  return Lerp(Lerp(At(x0, y0), At(x1, y0), fx), Lerp(At(x0, y1), At(x1, y1), fx), fy);
 }
 
 Grid Blur(const Grid& g, double sigma) {
@@ -71,16 +71,6 @@ Grid Blur(const Grid& g, double sigma) {
   return out;
 }
 
-double Bayer4(int x, int y) {
-  static const int m[16] = {0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
-  return (m[(y & 3) * 4 + (x & 3)] + 0.5) / 16.0 - 0.5;
-}
-
-uint8_t RampIndex(double v, int first, int last, int x, int y, double dither) {
-  double f = first + Clamp01(v) * (last - first) + Bayer4(x, y) * dither;
-  return static_cast<uint8_t>(ClampI(Round(f), first, last));
-}
-
 double BevelHeight(double inside, double width) {
   if (inside <= 0) return 0;
   if (inside >= width) return 1;
@@ -102,8 +92,8 @@ void QuantizeMedianCut(const std::vector<Rgb>& image, Picture& pic, int first, i
   std::vector<uint32_t> hist(bins, 0);
   std::vector<int> key(image.size());
   for (size_t i = 0; i < image.size(); ++i) {
-    int r = ClampI(Round(image[i].r), 0, 63), g = ClampI(Round(image[i].g), 0, 63),
-        b = ClampI(Round(image[i].b), 0, 63);
+    int r = Clamp(RoundInt(image[i].r), 0, 63), g = Clamp(RoundInt(image[i].g), 0, 63),
+        b = Clamp(RoundInt(image[i].b), 0, 63);
     key[i] = (r << 12) | (g << 6) | b;
     ++hist[key[i]];
   }
@@ -190,7 +180,7 @@ void QuantizeMedianCut(const std::vector<Rgb>& image, Picture& pic, int first, i
           n += c;
         }
     if (n <= 0) continue;
-    Entry e{ClampI(Round(sr / n), 0, 63), ClampI(Round(sg / n), 0, 63), ClampI(Round(sb / n), 0, 63), 0};
+    Entry e{Clamp(RoundInt(sr / n), 0, 63), Clamp(RoundInt(sg / n), 0, 63), Clamp(RoundInt(sb / n), 0, 63), 0};
     e.lum = 0.30 * e.r + 0.59 * e.g + 0.11 * e.b;
     entries.push_back(e);
   }
@@ -228,4 +218,4 @@ void QuantizeMedianCut(const std::vector<Rgb>& image, Picture& pic, int first, i
   }
 }
 
-}  // namespace art
+}  // namespace gen

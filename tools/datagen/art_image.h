@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "art_math.h"
+#include "gen_common.h"
+#include "gen_vector.h"
 
-namespace art {
+namespace gen {
 
 constexpr int PicW = 320, PicH = 200;
 
@@ -48,13 +49,6 @@ struct Grid {
 
 // Gaussian blur with the given standard deviation in pixels (edges clamped).
 Grid Blur(const Grid& g, double sigma);
-
-// 4 x 4 ordered-dither threshold, -0.5..0.5.
-double Bayer4(int x, int y);
-
-// Maps values 0..1 to indices first..last of a ramp; amount is the dither
-// strength in index steps (0: plain rounding).
-uint8_t RampIndex(double v, int first, int last, int x, int y, double dither);
 
 // Averages f(x, y) over ss x ss sub-samples of every pixel of a w x h grid.
 template <class F>
@@ -103,4 +97,4 @@ void QuantizeMedianCut(const std::vector<Rgb>& image, Picture& pic, int first, i
 // to 1 at `width` pixels inside (rounded shoulder).
 double BevelHeight(double inside, double width);
 
-}  // namespace art
+}  // namespace gen

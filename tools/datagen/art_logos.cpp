@@ -4,10 +4,10 @@
 
 #include "art_font.h"
 #include "art_look.h"
-#include "art_noise.h"
+#include "gen_plane_noise.h"
 #include "art_pictures.h"
 
-namespace art {
+namespace gen {
 
 namespace {
 
@@ -58,18 +58,18 @@ double ArchStone(double x, double y) {
   double gx = ArchDist(x + 0.4, y, block) - ArchDist(x - 0.4, y, block);
   double gy = ArchDist(x, y + 0.4, block) - ArchDist(x, y - 0.4, block);
   double edgeLight = (1.0 - bev) * (gx * 0.45 + gy * 0.75) * 0.5;
-  double grain = Fbm(x * 0.12 + block * 7.0, y * 0.12, 404, 4) * 0.5 + 0.5;
+  double grain = PlaneFbm(x * 0.12 + block * 7.0, y * 0.12, 404, 4) * 0.5 + 0.5;
   double v = 0.12 + 0.10 * grain + 0.10 * bev - edgeLight * 0.35;
-  double moss = SmoothStep(0.58, 0.72, Fbm(x * 0.05, y * 0.05, 405, 4) * 0.5 + 0.5 + (y - 60) / 400.0);
-  v = Mix(v, 0.20 + 0.12 * grain, moss * 0.7);
-  return Clamp(v, 0.04, 0.4);
+  double moss = Smoothstep(0.58, 0.72, PlaneFbm(x * 0.05, y * 0.05, 405, 4) * 0.5 + 0.5 + (y - 60) / 400.0);
+  v = Lerp(v, 0.20 + 0.12 * grain, moss * 0.7);
+  return Clampd(v, 0.04, 0.4);
 }
 
 // Moss on the tops of the strokes: 0 (bare) .. 1 (covered), fringed.
 double MossCap(const std::function<double(double, double)>& dist, double x, double y) {
-  double depth = 2.2 + 2.6 * (Fbm(x * 0.06, 3.1, 77, 3) * 0.5 + 0.5);
-  double fringe = 1.3 * Fbm(x * 1.3, y * 1.3, 78, 2);
-  return SmoothStep(-0.5, 0.5, dist(x, y - depth - fringe));  // the point above is outside
+  double depth = 2.2 + 2.6 * (PlaneFbm(x * 0.06, 3.1, 77, 3) * 0.5 + 0.5);
+  double fringe = 1.3 * PlaneFbm(x * 1.3, y * 1.3, 78, 2);
+  return Smoothstep(-0.5, 0.5, dist(x, y - depth - fringe));  // the point above is outside
 }
 
 // Shades one sub-sample of mossy bevelled metal lettering; returns a ramp
@@ -81,16 +81,16 @@ double MossyMetal(const std::function<double(double, double)>& dist, double x, d
   const Light key{Normalize(Vec3{-0.45, -0.75, 0.55}), 0.40, 0.9, 30};
   double rel = Clamp01((baseY - y) / capPx);  // 0 at the baseline, 1 at the cap line
   double chrome = ChromeHorizon(s.n, 0.15, (rel - 0.45) * 0.8);
-  double brushed = 0.04 * Fbm(x * 0.04, y * 0.9, 13, 3);
+  double brushed = 0.04 * PlaneFbm(x * 0.04, y * 0.9, 13, 3);
   double metal = 0.02 + 0.62 * chrome + brushed + Lit(s.n, key);
   metal += 0.9 * Rim(s.n, 0.55, 0.8, 2);  // back light from the lower right
   // Velvet moss over the top edges, lit from above, with a little shadow below it.
   double cap = MossCap(dist, x, y);
-  double tuft = Fbm(x * 1.6, y * 1.6, 5, 3) * 0.5 + 0.5;
+  double tuft = PlaneFbm(x * 1.6, y * 1.6, 5, 3) * 0.5 + 0.5;
   double growth = 0.58 + 0.30 * tuft * tuft + 0.10 * Lit(s.n, key) - 0.10 * (1.0 - rel);
   double under = MossCap(dist, x, y - 1.5) * (1.0 - cap);
   metal *= 1.0 - 0.35 * under;
-  return Clamp01(Mix(metal, growth, cap));
+  return Clamp01(Lerp(metal, growth, cap));
 }
 
 }  // namespace
@@ -165,10 +165,10 @@ Picture MakeLogoOverlay() {
   for (int y = 0; y < PicH; ++y)
     for (int x = 0; x < PicW; ++x) {
       double r = Length(x + 0.5 - FarEndX, y + 0.5 - FarEndY);
-      double open = SmoothStep(FarEndSolid, FarEndRadius, r);
+      double open = Smoothstep(FarEndSolid, FarEndRadius, r);
       if (open < 0.5 + Bayer4(x, y) && pic.At(x, y) == 0) pic.At(x, y) = FarEndColour;
     }
   return pic;
 }
 
-}  // namespace art
+}  // namespace gen

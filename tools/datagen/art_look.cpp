@@ -1,6 +1,6 @@
 #include "art_look.h"
 
-namespace art {
+namespace gen {
 
 double ChromeHorizon(const Vec3& n, double horizonTilt, double offset) {
   // Viewer looks along -z; the reflected ray r = v - 2 (v.n) n with v = (0, 0, -1).
@@ -16,4 +16,4 @@ double ChromeHorizon(const Vec3& n, double horizonTilt, double offset) {
   return 0.16 + 0.22 * t - 0.12 * PowInt(1.0 - t, 8);
 }
 
-}  // namespace art
+}  // namespace gen

@@ -3,9 +3,10 @@
 // a key light and a rim light, chrome reflecting a horizon).
 #pragma once
 #include "art_image.h"
-#include "art_math.h"
+#include "gen_common.h"
+#include "gen_vector.h"
 
-namespace art {
+namespace gen {
 
 struct Surface {
   double d = 1e9;  // signed distance in pixels (negative inside)
@@ -63,4 +64,4 @@ double ChromeHorizon(const Vec3& n, double horizonTilt, double offset = 0);
 // off as exp(-d / radius) outside.
 inline double Glow(double d, double radius) { return d <= 0 ? 1.0 : Exp(-d / radius); }
 
-}  // namespace art
+}  // namespace gen

@@ -4,7 +4,7 @@
 
 #include "art_image.h"
 
-namespace art {
+namespace gen {
 
 // The makers and their members.
 struct Member {
@@ -30,4 +30,4 @@ Picture MakeEmblem();       // X
 Picture MakeMemberCard(int member);  // the solo pictures
 Picture MakeClosingCredits();        // all members
 
-}  // namespace art
+}  // namespace gen

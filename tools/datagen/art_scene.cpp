@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "art_look.h"
-#include "art_noise.h"
+#include "gen_plane_noise.h"
 #include "art_pictures.h"
 
-namespace art {
+namespace gen {
 
 namespace {
 
@@ -40,8 +40,8 @@ Vec3 Sky(const Vec3& d) {
     // Clouds: streaks of fractal noise on a high plane.
     if (up > 0.02) {
       double px = d.x / up * 0.6, pz = d.z / up * 0.6;
-      double n = Fbm(px * 0.9, pz * 2.2, 333, 5) * 0.5 + 0.5;
-      double cl = SmoothStep(0.52, 0.78, n) * Clamp01(up * 6.0) * (1.0 - Clamp01(up * 1.3));
+      double n = PlaneFbm(px * 0.9, pz * 2.2, 333, 5) * 0.5 + 0.5;
+      double cl = Smoothstep(0.52, 0.78, n) * Clamp01(up * 6.0) * (1.0 - Clamp01(up * 1.3));
       Vec3 cloud{1.0, 0.78, 0.70};
       c = c * (1.0 - cl * 0.65) + cloud * (cl * 0.65);
     }
@@ -101,7 +101,7 @@ Vec3 Trace(Vec3 o, Vec3 d, int depth) {
     Vec3 mid = (a + b) * 0.5;
     base = odd ? a : b;
     base = base * (1.0 - blur) + mid * blur;
-    double grain = 0.06 * Fbm(p.x * 3.0, p.z * 3.0, 808, 3);
+    double grain = 0.06 * PlaneFbm(p.x * 3.0, p.z * 3.0, 808, 3);
     base = base * (1.0 + grain);
     mirror = 0.16;
     specular = 0.25;
@@ -177,4 +177,4 @@ Picture MakeScene() {
   return pic;
 }
 
-}  // namespace art
+}  // namespace gen

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "art_math.h"
+#include "gen_math.h"
+#include "gen_vector.h"
 
-namespace art {
+namespace gen {
 
 namespace {
 
@@ -242,4 +243,4 @@ double PolygonDistance(const std::vector<Vec2>& pts, double x, double y) {
   return inside ? -d : d;
 }
 
-}  // namespace art
+}  // namespace gen

@@ -5,7 +5,7 @@
 #pragma once
 #include <vector>
 
-namespace art {
+namespace gen {
 
 struct Vec2 {
   double x = 0, y = 0;
@@ -47,4 +47,4 @@ struct Shape {
 // Signed distance to a filled polygon (any winding, even-odd inside test).
 double PolygonDistance(const std::vector<Vec2>& pts, double x, double y);
 
-}  // namespace art
+}  // namespace gen

@@ -4,10 +4,10 @@
 
 #include "art_font.h"
 #include "art_look.h"
-#include "art_noise.h"
+#include "gen_plane_noise.h"
 #include "art_pictures.h"
 
-namespace art {
+namespace gen {
 
 namespace {
 
@@ -43,14 +43,14 @@ double Backdrop(double x, double y) {
         double ph = (y - (sy - sr)) / period;
         double f = ph - std::floor(ph);
         double gap = (k - 0.42) * 0.9;
-        band = SmoothStep(1.0 - gap - 0.08, 1.0 - gap, f);
+        band = Smoothstep(1.0 - gap - 0.08, 1.0 - gap, f);
       }
-      v = Mix(v, sunV, cover * (1.0 - band));
+      v = Lerp(v, sunV, cover * (1.0 - band));
     }
     // A few stars high up.
     if (t > 0.35) {
       int cx = static_cast<int>(std::floor(x / 7)), cy = static_cast<int>(std::floor(y / 7));
-      uint32_t h = Hash(cx, cy, 4242);
+      uint32_t h = PlaneHash(cx, cy, 4242);
       if ((h & 31) == 0) {
         double px = cx * 7 + 1 + (h >> 8) % 5, py = cy * 7 + 1 + (h >> 16) % 5;
         double d = Length(x - px, y - py);
@@ -65,8 +65,8 @@ double Backdrop(double x, double y) {
   double gx = (x - 160) * z / 300.0;       // ground x
   double fx = gx / 6.0 - std::floor(gx / 6.0), fz = z / 6.0 - std::floor(z / 6.0);
   double lineW = 0.05 + 0.0006 * z;
-  double lx = SmoothStep(lineW, 0.0, std::min(fx, 1.0 - fx) - 0.0);
-  double lz = SmoothStep(lineW * 1.4, 0.0, std::min(fz, 1.0 - fz));
+  double lx = Smoothstep(lineW, 0.0, std::min(fx, 1.0 - fx) - 0.0);
+  double lz = Smoothstep(lineW * 1.4, 0.0, std::min(fz, 1.0 - fz));
   double fade = Exp(-z / 260.0);
   double line = std::max(lx, lz) * (0.18 + 0.30 * fade);
   double base = 0.035 + 0.10 * Exp(-depth / 9.0);
@@ -96,7 +96,7 @@ Picture MakeTitle() {
       if (y > base + 1) {
         double my = 2 * base - y + 2.0 * Sin(y * 0.9);
         double md = title.Distance(x, my);
-        if (md < 0) v = Mix(v, 0.30 + 0.1 * Clamp01((y - base) / 60.0), 0.55 * Exp(-(y - base) / 30.0));
+        if (md < 0) v = Lerp(v, 0.30 + 0.1 * Clamp01((y - base) / 60.0), 0.55 * Exp(-(y - base) / 30.0));
       }
       return v;
     }
@@ -128,4 +128,4 @@ Picture MakeTitle() {
   return pic;
 }
 
-}  // namespace art
+}  // namespace gen

@@ -5,28 +5,18 @@
 
 #include "gen_common.h"
 
-namespace matter {
+namespace gen {
 
-Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec operator*(Vec a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-double Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec Cross(Vec a, Vec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-Vec Normalized(Vec a) {
-  double l = std::sqrt(Dot(a, a));
-  return l > 0 ? a * (1.0 / l) : Vec{0, 0, 1};
-}
-
-int MeshData::Add(Vec p, Vec n, int u, int v) {
-  verts.push_back({p, Normalized(n), u, v});
+int MeshData::Add(Vec3 p, Vec3 n, int u, int v) {
+  verts.push_back({p, Normalize(n), u, v});
   return static_cast<int>(verts.size()) - 1;
 }
 
 void MeshData::OrientByNormals() {
   for (auto& f : faces) {
     const MeshVert &a = verts[f[0]], &b = verts[f[1]], &c = verts[f[2]];
-    Vec g = Cross(b.p - a.p, c.p - a.p);
-    Vec n = a.n + b.n + c.n;
+    Vec3 g = Cross(b.p - a.p, c.p - a.p);
+    Vec3 n = a.n + b.n + c.n;
     if (Dot(g, n) < 0) std::swap(f[1], f[2]);
   }
 }
@@ -36,7 +26,7 @@ std::vector<Column> SeamColumns(int segments, int repeats) {
   std::vector<Column> cols;
   for (int r = 0; r < repeats; ++r)
     for (int k = 0; k <= per; ++k)
-      cols.push_back({static_cast<double>(r * per + k) / segments, k == per ? 255 : gen::RoundInt(256.0 * k / per)});
+      cols.push_back({static_cast<double>(r * per + k) / segments, k == per ? 255 : RoundInt(256.0 * k / per)});
   return cols;
 }
 
@@ -61,14 +51,14 @@ std::vector<uint8_t> EncodeObject(const std::vector<MeshData>& meshes) {
     Put16(o, static_cast<int>(m.verts.size()));
     Put16(o, static_cast<int>(m.faces.size()));
     for (const MeshVert& v : m.verts) {
-      Put32(o, gen::RoundInt(v.p.x));
-      Put32(o, gen::RoundInt(v.p.y));
-      Put32(o, gen::RoundInt(v.p.z));
-      Put32(o, gen::RoundInt(v.n.x * 65536.0));
-      Put32(o, gen::RoundInt(v.n.y * 65536.0));
-      Put32(o, gen::RoundInt(v.n.z * 65536.0));
-      o.push_back(static_cast<uint8_t>(gen::Clamp(v.u, 0, 255)));
-      o.push_back(static_cast<uint8_t>(gen::Clamp(v.v, 0, 255)));
+      Put32(o, RoundInt(v.p.x));
+      Put32(o, RoundInt(v.p.y));
+      Put32(o, RoundInt(v.p.z));
+      Put32(o, RoundInt(v.n.x * 65536.0));
+      Put32(o, RoundInt(v.n.y * 65536.0));
+      Put32(o, RoundInt(v.n.z * 65536.0));
+      o.push_back(static_cast<uint8_t>(Clamp(v.u, 0, 255)));
+      o.push_back(static_cast<uint8_t>(Clamp(v.v, 0, 255)));
     }
     for (const auto& f : m.faces) {
       Put32(o, 0);
@@ -81,4 +71,4 @@ std::vector<uint8_t> EncodeObject(const std::vector<MeshData>& meshes) {
   return o;
 }
 
-}  // namespace matter
+}  // namespace gen

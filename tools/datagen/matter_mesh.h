@@ -5,27 +5,19 @@
 #include <cstdint>
 #include <vector>
 
-namespace matter {
+#include "gen_vector.h"
 
-struct Vec {
-  double x = 0, y = 0, z = 0;
-};
-Vec operator+(Vec a, Vec b);
-Vec operator-(Vec a, Vec b);
-Vec operator*(Vec a, double s);
-double Dot(Vec a, Vec b);
-Vec Cross(Vec a, Vec b);
-Vec Normalized(Vec a);
+namespace gen {
 
 struct MeshVert {
-  Vec p, n;
+  Vec3 p, n;
   int u = 0, v = 0;
 };
 
 struct MeshData {
   std::vector<MeshVert> verts;
   std::vector<std::array<int, 3>> faces;
-  int Add(Vec p, Vec n, int u, int v);
+  int Add(Vec3 p, Vec3 n, int u, int v);
   void Tri(int a, int b, int c) { faces.push_back({a, b, c}); }
   // Two triangles a-b-c and a-c-d.
   void Quad(int a, int b, int c, int d) {
@@ -51,4 +43,4 @@ std::vector<Column> SeamColumns(int segments, int repeats);
 // (positions rounded, normals as 16.16 unit vectors, u, v) and faces.
 std::vector<uint8_t> EncodeObject(const std::vector<MeshData>& meshes);
 
-}  // namespace matter
+}  // namespace gen

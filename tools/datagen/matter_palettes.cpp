@@ -2,9 +2,8 @@
 
 #include "gen_common.h"
 
-namespace matter {
+namespace gen {
 
-using gen::Key;
 
 int RampLayout::RampOf(int c) const {
   int k = 0;
@@ -17,14 +16,14 @@ namespace {
 
 Pal Single(const std::vector<Key>& keys) {
   Pal p{};
-  gen::BuildRamp(p.data(), 0, 255, keys);
+  BuildRamp(p.data(), 0, 255, keys);
   return p;
 }
 
 Pal Double(const std::vector<Key>& low, const std::vector<Key>& high) {
   Pal p{};
-  gen::BuildRamp(p.data(), 0, 127, low);
-  gen::BuildRamp(p.data(), 128, 255, high);
+  BuildRamp(p.data(), 0, 127, low);
+  BuildRamp(p.data(), 128, 255, high);
   return p;
 }
 
@@ -67,7 +66,7 @@ const std::vector<Key> kTeal = {{0, 0, 0},    {0, 8, 10},   {2, 20, 24},  {8, 34
 
 // HSV (hue in turns) to 6-bit RGB.
 void Hsv(double h, double s, double v, uint8_t* out) {
-  h = gen::Fract(h) * 6.0;
+  h = Fract(h) * 6.0;
   int i = static_cast<int>(h);
   double f = h - i;
   double p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
@@ -80,9 +79,9 @@ void Hsv(double h, double s, double v, uint8_t* out) {
     case 4: r = t, g = p, b = v; break;
     default: r = v, g = p, b = q; break;
   }
-  out[0] = static_cast<uint8_t>(gen::Clamp(gen::RoundInt(r * 63), 0, 63));
-  out[1] = static_cast<uint8_t>(gen::Clamp(gen::RoundInt(g * 63), 0, 63));
-  out[2] = static_cast<uint8_t>(gen::Clamp(gen::RoundInt(b * 63), 0, 63));
+  out[0] = static_cast<uint8_t>(Clamp(RoundInt(r * 63), 0, 63));
+  out[1] = static_cast<uint8_t>(Clamp(RoundInt(g * 63), 0, 63));
+  out[2] = static_cast<uint8_t>(Clamp(RoundInt(b * 63), 0, 63));
 }
 
 }  // namespace
@@ -120,7 +119,7 @@ Pal PaletteColores() {
 
 Pal PaletteMore() {
   Pal p{};
-  gen::BuildRamp(p.data(), 1, 100, {{2, 2, 14}, {4, 12, 34}, {10, 30, 52}, {30, 50, 62}, {56, 62, 63},
+  BuildRamp(p.data(), 1, 100, {{2, 2, 14}, {4, 12, 34}, {10, 30, 52}, {30, 50, 62}, {56, 62, 63},
                                     {63, 63, 63}});
   for (int i = 101; i < 256; ++i) p[3 * i] = p[3 * i + 1] = p[3 * i + 2] = 63;
   return p;
@@ -131,10 +130,10 @@ Pal PalettePrueba() {
   for (int i = 1; i < 256; ++i) {
     double t = (i - 1) / 254.0;
     double v = 0.55 + 0.45 * t;
-    double s = 0.85 * (1.0 - gen::Smoothstep(0.78, 1.0, t));
+    double s = 0.85 * (1.0 - Smoothstep(0.78, 1.0, t));
     Hsv(t * 2.0, s, v, &p[3 * i]);
   }
   return p;
 }
 
-}  // namespace matter
+}  // namespace gen

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace matter {
+namespace gen {
 
 using Pal = std::array<uint8_t, 768>;
 
@@ -28,4 +28,4 @@ Pal PaletteColores();
 Pal PaletteMore();
 Pal PalettePrueba();
 
-}  // namespace matter
+}  // namespace gen

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace matter {
+namespace gen {
 
 std::vector<uint8_t> ShadeTable(const RampLayout& layout, int floor) {
   std::vector<uint8_t> t(65536);
@@ -46,4 +46,4 @@ std::vector<uint8_t> GlassTable(const std::vector<uint8_t>& shade) {
   return t;
 }
 
-}  // namespace matter
+}  // namespace gen

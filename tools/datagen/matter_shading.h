@@ -6,7 +6,7 @@
 
 #include "matter_palettes.h"
 
-namespace matter {
+namespace gen {
 
 // 65536 bytes, [colour][level]: level 128 keeps the colour, lower levels move
 // it down its ramp towards the ramp's black, higher levels up towards the
@@ -24,4 +24,4 @@ constexpr int LitFloor = 48;
 // identity, as the loader makes it. For single-ramp palettes.
 std::vector<uint8_t> GlassTable(const std::vector<uint8_t>& shade);
 
-}  // namespace matter
+}  // namespace gen

@@ -3,9 +3,7 @@
 
 #include "matter_textures.h"
 
-namespace matter {
-
-using namespace gen;
+namespace gen {
 
 int Tone(double v, int first, int last) {
   if (v < 0) v = 0;
@@ -310,4 +308,4 @@ Texels MakePlateox2() {
   return t;
 }
 
-}  // namespace matter
+}  // namespace gen

@@ -4,9 +4,7 @@
 
 #include "matter_textures.h"
 
-namespace matter {
-
-using namespace gen;
+namespace gen {
 
 // Hypnotic glossy bands: three warped plane waves summed and turned into
 // contour bands, shaded as a liquid relief.
@@ -287,4 +285,4 @@ Texels MakePatrn575() {
   return t;
 }
 
-}  // namespace matter
+}  // namespace gen

@@ -3,9 +3,7 @@
 
 #include "matter_textures.h"
 
-namespace matter {
-
-using namespace gen;
+namespace gen {
 
 // Cracked rock: warped cells of stone, each domed and grained, separated by
 // cracks that are holes (texel 0); the crack rims are shadowed.
@@ -226,4 +224,4 @@ Texels MakeAzul351() {
   return t;
 }
 
-}  // namespace matter
+}  // namespace gen

@@ -6,7 +6,7 @@
 
 #include "gen_common.h"
 
-namespace matter {
+namespace gen {
 
 using Texels = std::vector<uint8_t>;
 
@@ -44,4 +44,4 @@ int Tone(double v, int first, int last);
 // half sizes hx, hy with corner radius r, centred at the origin.
 double BoxDistance(double px, double py, double hx, double hy, double r);
 
-}  // namespace matter
+}  // namespace gen

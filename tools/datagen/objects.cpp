@@ -11,18 +11,18 @@
 
 namespace {
 
-using matter::Column;
-using matter::Cross;
-using matter::Dot;
-using matter::MeshData;
-using matter::Normalized;
-using matter::Vec;
+using gen::Column;
+using gen::Cross;
+using gen::Dot;
+using gen::MeshData;
+using gen::Normalize;
+using gen::Vec3;
 
 // Lat-long sphere, poles on the y axis, texture repeated `repeats` times
 // around and once from pole to pole; 2 x slices x (stacks - 1) faces.
 MeshData UvSphere(double r, int slices, int repeats, int stacks) {
   MeshData m;
-  std::vector<Column> cols = matter::SeamColumns(slices, repeats);
+  std::vector<Column> cols = gen::SeamColumns(slices, repeats);
   int per = slices / repeats;
   int nc = static_cast<int>(cols.size());
   std::vector<std::vector<int>> ring(stacks + 1, std::vector<int>(nc, -1));
@@ -30,7 +30,7 @@ MeshData UvSphere(double r, int slices, int repeats, int stacks) {
     double th = gen::Pi * i / stacks;
     for (int c = 0; c < nc; ++c) {
       double ph = gen::TwoPi * cols[c].turn;
-      Vec d{gen::Sin(th) * gen::Cos(ph), -gen::Cos(th), gen::Sin(th) * gen::Sin(ph)};
+      Vec3 d{gen::Sin(th) * gen::Cos(ph), -gen::Cos(th), gen::Sin(th) * gen::Sin(ph)};
       ring[i][c] = m.Add(d * r, d, cols[c].u, gen::RoundInt(255.0 * i / stacks));
     }
   }
@@ -38,8 +38,8 @@ MeshData UvSphere(double r, int slices, int repeats, int stacks) {
     for (int k = 0; k < per; ++k) {
       int c = b * (per + 1) + k;
       int um = (cols[c].u + cols[c + 1].u + 1) / 2;
-      int top = m.Add(Vec{0, -r, 0}, Vec{0, -1, 0}, um, 0);
-      int bottom = m.Add(Vec{0, r, 0}, Vec{0, 1, 0}, um, 255);
+      int top = m.Add(Vec3{0, -r, 0}, Vec3{0, -1, 0}, um, 0);
+      int bottom = m.Add(Vec3{0, r, 0}, Vec3{0, 1, 0}, um, 255);
       m.Tri(top, ring[1][c], ring[1][c + 1]);
       m.Tri(ring[stacks - 1][c], bottom, ring[stacks - 1][c + 1]);
       for (int i = 1; i + 1 < stacks; ++i) m.Quad(ring[i][c], ring[i][c + 1], ring[i + 1][c + 1], ring[i + 1][c]);
@@ -51,16 +51,16 @@ MeshData UvSphere(double r, int slices, int repeats, int stacks) {
 
 // The surface normal of the star-shaped surface p(d) = d x radius(d) at the
 // unit direction d, pointing away from the centre.
-Vec RadialNormal(Vec d, const std::function<double(Vec)>& radius) {
-  Vec up = std::fabs(d.y) < 0.9 ? Vec{0, 1, 0} : Vec{1, 0, 0};
-  Vec t1 = Normalized(Cross(d, up));
-  Vec t2 = Cross(d, t1);
+Vec3 RadialNormal(Vec3 d, const std::function<double(Vec3)>& radius) {
+  Vec3 up = std::fabs(d.y) < 0.9 ? Vec3{0, 1, 0} : Vec3{1, 0, 0};
+  Vec3 t1 = Normalize(Cross(d, up));
+  Vec3 t2 = Cross(d, t1);
   const double e = 1e-3;
-  Vec d1 = Normalized(d + t1 * e), d2 = Normalized(d + t2 * e);
-  Vec d3 = Normalized(d - t1 * e), d4 = Normalized(d - t2 * e);
-  Vec a = d1 * radius(d1) - d3 * radius(d3);
-  Vec b = d2 * radius(d2) - d4 * radius(d4);
-  Vec n = Normalized(Cross(a, b));
+  Vec3 d1 = Normalize(d + t1 * e), d2 = Normalize(d + t2 * e);
+  Vec3 d3 = Normalize(d - t1 * e), d4 = Normalize(d - t2 * e);
+  Vec3 a = d1 * radius(d1) - d3 * radius(d3);
+  Vec3 b = d2 * radius(d2) - d4 * radius(d4);
+  Vec3 n = Normalize(Cross(a, b));
   return Dot(n, d) < 0 ? n * -1.0 : n;
 }
 
@@ -70,8 +70,8 @@ double Tan(double a) { return gen::Sin(a) / gen::Cos(a); }
 // each cube face with its own u/v running 0..255 (its own vertices along the
 // cube edges). 12 n^2 faces, 6 (n + 1)^2 vertices. Inward turns normals and
 // winding to the inside.
-MeshData CubeSphere(int n, const std::function<double(Vec)>& radius, bool inward) {
-  static const Vec frame[6][3] = {{{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},   {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
+MeshData CubeSphere(int n, const std::function<double(Vec3)>& radius, bool inward) {
+  static const Vec3 frame[6][3] = {{{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},   {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
                                   {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},   {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
                                   {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}}};
   MeshData m;
@@ -81,8 +81,8 @@ MeshData CubeSphere(int n, const std::function<double(Vec)>& radius, bool inward
       for (int i = 0; i <= n; ++i) {
         double s = Tan(gen::Pi / 4.0 * (2.0 * i / n - 1.0));
         double t = Tan(gen::Pi / 4.0 * (2.0 * j / n - 1.0));
-        Vec d = Normalized(f[0] + f[1] * s + f[2] * t);
-        Vec nn = RadialNormal(d, radius);
+        Vec3 d = Normalize(f[0] + f[1] * s + f[2] * t);
+        Vec3 nn = RadialNormal(d, radius);
         if (inward) nn = nn * -1.0;
         idx[j * (n + 1) + i] =
             m.Add(d * radius(d), nn, gen::RoundInt(255.0 * i / n), gen::RoundInt(255.0 * j / n));
@@ -117,16 +117,16 @@ MeshData MakeBall() { return UvSphere(BallRadius, 24, 2, 16); }
 MeshData MakeDonut() {
   const double R = 185.0, r = 34.0;
   MeshData m;
-  std::vector<Column> ringCols = matter::SeamColumns(24, 4);
-  std::vector<Column> tubeCols = matter::SeamColumns(15, 1);
+  std::vector<Column> ringCols = gen::SeamColumns(24, 4);
+  std::vector<Column> tubeCols = gen::SeamColumns(15, 1);
   int nr = static_cast<int>(ringCols.size()), nt = static_cast<int>(tubeCols.size());
   std::vector<int> idx(nr * nt);
   for (int a = 0; a < nr; ++a) {
     double ph = gen::TwoPi * ringCols[a].turn;
     for (int b = 0; b < nt; ++b) {
       double th = gen::TwoPi * tubeCols[b].turn;
-      Vec n{gen::Cos(th) * gen::Cos(ph), gen::Sin(th), gen::Cos(th) * gen::Sin(ph)};
-      Vec c{R * gen::Cos(ph), 0, R * gen::Sin(ph)};
+      Vec3 n{gen::Cos(th) * gen::Cos(ph), gen::Sin(th), gen::Cos(th) * gen::Sin(ph)};
+      Vec3 c{R * gen::Cos(ph), 0, R * gen::Sin(ph)};
       idx[a * nt + b] = m.Add(c + n * r, n, ringCols[a].u, tubeCols[b].u);
     }
   }
@@ -193,7 +193,7 @@ MeshData MakeDisc() {
     if (prof[i].rho == 0.0) {
       int u, v;
       uv(0, 0, u, v);
-      int c = m.Add(Vec{0, 0, prof[i].z}, Vec{0, 0, prof[i].z > 0 ? 1.0 : -1.0}, u, v);
+      int c = m.Add(Vec3{0, 0, prof[i].z}, Vec3{0, 0, prof[i].z > 0 ? 1.0 : -1.0}, u, v);
       for (int k = 0; k < M; ++k) idx[i][k] = c;
       continue;
     }
@@ -202,7 +202,7 @@ MeshData MakeDisc() {
       double cx = gen::Cos(ph), cy = gen::Sin(ph);
       int u, v;
       uv(prof[i].rho * cx, prof[i].rho * cy, u, v);
-      idx[i][k] = m.Add(Vec{prof[i].rho * cx, prof[i].rho * cy, prof[i].z}, Vec{nrh[i] * cx, nrh[i] * cy, nz[i]}, u, v);
+      idx[i][k] = m.Add(Vec3{prof[i].rho * cx, prof[i].rho * cy, prof[i].z}, Vec3{nrh[i] * cx, nrh[i] * cy, nz[i]}, u, v);
     }
   }
   for (int i = 0; i + 1 < np; ++i)
@@ -222,18 +222,18 @@ MeshData MakeDisc() {
 // rocks pass 250 units in front of the camera at focal length 128, so a
 // larger one would swallow the view), part 11 shrinks it 2.25 times.
 constexpr double RockMeanRadius = 100.0;
-double RockRadius(Vec d) {
-  static const std::vector<Vec> planes = [] {
-    std::vector<Vec> made;
+double RockRadius(Vec3 d) {
+  static const std::vector<Vec3> planes = [] {
+    std::vector<Vec3> made;
     gen::Rng rng(2024);
     for (int k = 0; k < 9; ++k) {
-      Vec p{rng.Uniform(-1, 1), rng.Uniform(-1, 1), rng.Uniform(-1, 1)};
-      made.push_back(Normalized(p) * rng.Uniform(0.78, 0.9));
+      Vec3 p{rng.Uniform(-1, 1), rng.Uniform(-1, 1), rng.Uniform(-1, 1)};
+      made.push_back(Normalize(p) * rng.Uniform(0.78, 0.9));
     }
     return made;
   }();
   double r = RockMeanRadius * (1.0 + 0.32 * gen::Fbm3(d.x * 1.1 + 3.1, d.y * 1.1 - 1.7, d.z * 1.1 + 0.4, 4, 0.5, 901));
-  for (const Vec& p : planes) {
+  for (const Vec3& p : planes) {
     double pd = std::sqrt(Dot(p, p));
     double c = Dot(d, p) / pd;
     if (c > 0.15) r = SmoothMin(r, RockMeanRadius * pd / c, RockMeanRadius * 0.048);
@@ -248,7 +248,7 @@ MeshData MakeRock() { return CubeSphere(10, RockRadius, false); }
 // units from the centre with x up to 1024, the doubled rocks swing within
 // about 1600); normals and faces turned inwards; 18 x 18 quads per cube
 // face, 3888 faces, so cave and both rocks stay within the scene's 6550.
-double CaveRadius(Vec d) {
+double CaveRadius(Vec3 d) {
   double n = gen::Fbm3(d.x * 1.6 + 7.3, d.y * 1.6 + 2.2, d.z * 1.6 - 5.1, 5, 0.55, 77);
   return 2250.0 + 1100.0 * n;
 }
@@ -262,32 +262,32 @@ MeshData MakeCave() { return CubeSphere(18, CaveRadius, true); }
 MeshData MakeSpikes() {
   MeshData m = UvSphere(110.0, 20, 2, 12);
   const double g = 1.6180339887498949;
-  std::vector<Vec> ico;
+  std::vector<Vec3> ico;
   for (double s1 : {-1.0, 1.0})
     for (double s2 : {-1.0, 1.0}) {
-      ico.push_back(Vec{0, s1, s2 * g});
-      ico.push_back(Vec{s1, s2 * g, 0});
-      ico.push_back(Vec{s2 * g, 0, s1});
+      ico.push_back(Vec3{0, s1, s2 * g});
+      ico.push_back(Vec3{s1, s2 * g, 0});
+      ico.push_back(Vec3{s2 * g, 0, s1});
     }
   struct Spike {
-    Vec d;
+    Vec3 d;
     double base, tip;
   };
   std::vector<Spike> spikes;
-  for (const Vec& v : ico) spikes.push_back({Normalized(v), 30.0, 300.0});
+  for (const Vec3& v : ico) spikes.push_back({Normalize(v), 30.0, 300.0});
   for (std::size_t a = 0; a < ico.size(); ++a)
     for (std::size_t b = a + 1; b < ico.size(); ++b)
       for (std::size_t c = b + 1; c < ico.size(); ++c) {
-        auto edge = [&](const Vec& p, const Vec& q) { return std::fabs(std::sqrt(Dot(p - q, p - q)) - 2.0) < 1e-6; };
+        auto edge = [&](const Vec3& p, const Vec3& q) { return std::fabs(std::sqrt(Dot(p - q, p - q)) - 2.0) < 1e-6; };
         if (edge(ico[a], ico[b]) && edge(ico[b], ico[c]) && edge(ico[a], ico[c]))
-          spikes.push_back({Normalized(ico[a] + ico[b] + ico[c]), 24.0, 250.0});
+          spikes.push_back({Normalize(ico[a] + ico[b] + ico[c]), 24.0, 250.0});
       }
   const int K = 10;
-  std::vector<Column> cols = matter::SeamColumns(K, 1);
+  std::vector<Column> cols = gen::SeamColumns(K, 1);
   const double ss[3] = {0.0, 0.35, 0.7};
   for (const Spike& sp : spikes) {
-    Vec up = std::fabs(sp.d.y) < 0.9 ? Vec{0, 1, 0} : Vec{1, 0, 0};
-    Vec e1 = Normalized(Cross(sp.d, up)), e2 = Cross(sp.d, e1);
+    Vec3 up = std::fabs(sp.d.y) < 0.9 ? Vec3{0, 1, 0} : Vec3{1, 0, 0};
+    Vec3 e1 = Normalize(Cross(sp.d, up)), e2 = Cross(sp.d, e1);
     double start = 96.0, len = sp.tip - start;
     auto radiusAt = [&](double s) { return sp.base * gen::Pow(1.0 - s, 1.4); };
     int rings[3][K + 1];
@@ -297,14 +297,14 @@ MeshData MakeSpikes() {
       double slope = (radiusAt(s) - radiusAt(s + 0.05)) / (0.05 * len);  // radius lost per unit of length
       for (int c = 0; c <= K; ++c) {
         double ph = gen::TwoPi * cols[c].turn;
-        Vec radial = e1 * gen::Cos(ph) + e2 * gen::Sin(ph);
-        Vec p = sp.d * (start + s * len) + radial * rad;
+        Vec3 radial = e1 * gen::Cos(ph) + e2 * gen::Sin(ph);
+        Vec3 p = sp.d * (start + s * len) + radial * rad;
         rings[ri][c] = m.Add(p, radial + sp.d * slope, cols[c].u, gen::RoundInt(255.0 * s));
       }
     }
     for (int c = 0; c < K; ++c) {
       double ph = gen::TwoPi * (cols[c].turn + 0.5 / K);
-      Vec radial = e1 * gen::Cos(ph) + e2 * gen::Sin(ph);
+      Vec3 radial = e1 * gen::Cos(ph) + e2 * gen::Sin(ph);
       int tip = m.Add(sp.d * sp.tip, radial + sp.d * 0.6, (cols[c].u + cols[c + 1].u + 1) / 2, 255);
       m.Quad(rings[0][c], rings[0][c + 1], rings[1][c + 1], rings[1][c]);
       m.Quad(rings[1][c], rings[1][c + 1], rings[2][c + 1], rings[2][c]);
@@ -318,10 +318,10 @@ MeshData MakeSpikes() {
 }  // namespace
 
 void GenObjects(EntryList& out) {
-  out.push_back({"BOLA.3DN", matter::EncodeObject({MakeBall()})});
-  out.push_back({"DISCO3.3DN", matter::EncodeObject({MakeDisc()})});
-  out.push_back({"CUEVA.3DN", matter::EncodeObject({MakeCave()})});
-  out.push_back({"ROCA2.3DN", matter::EncodeObject({MakeRock()})});
-  out.push_back({"DONUT.3DN", matter::EncodeObject({MakeDonut()})});
-  out.push_back({"PINCHO2.3DN", matter::EncodeObject({MakeSpikes()})});
+  out.push_back({"BOLA.3DN", gen::EncodeObject({MakeBall()})});
+  out.push_back({"DISCO3.3DN", gen::EncodeObject({MakeDisc()})});
+  out.push_back({"CUEVA.3DN", gen::EncodeObject({MakeCave()})});
+  out.push_back({"ROCA2.3DN", gen::EncodeObject({MakeRock()})});
+  out.push_back({"DONUT.3DN", gen::EncodeObject({MakeDonut()})});
+  out.push_back({"PINCHO2.3DN", gen::EncodeObject({MakeSpikes()})});
 }

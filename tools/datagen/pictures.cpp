@@ -6,7 +6,7 @@
 // Each picture is made on a thread of its own (they take most of the
 // generator's time); the entries keep this order.
 void GenPictures(EntryList& out) {
-  using namespace art;
+  using namespace gen;
   auto img = [](auto make) { return [make] { return EncodeImg(make()); }; };
   MakeEntries(out, {
       {"MG1.IMG", img(MakeMakersLogo)},

@@ -17,7 +17,7 @@
 #include "parts/greetings.h"
 #include "video/sprite.h"
 
-namespace art {
+namespace gen {
 
 namespace {
 
@@ -116,10 +116,10 @@ std::vector<uint8_t> RenderBanner(const std::string& text, int w, int h) {
 }
 
 }  // namespace
-}  // namespace art
+}  // namespace gen
 
 void GenSprites(EntryList& out) {
-  using namespace art;
+  using namespace gen;
   std::vector<uint8_t> bank = {'S', 'P', 'R'};
   // The bank's own palette: the greeting part's, under which the font is
   // seen last.

@@ -22,7 +22,7 @@ std::vector<uint8_t> LightEntry(const std::vector<uint8_t>& table) { return With
 }  // namespace
 
 void GenTables(EntryList& out) {
-  using matter::TextureLayout;
+  using gen::TextureLayout;
   // Each light set is built for the palette on screen when it is used:
   // ALTAQUA's (part 2), TUNEL4's (cave), the single ramps of PARANOIA, ORO
   // and the spike textures, AZUL351's two ramps (ring and rock) and
@@ -30,17 +30,17 @@ void GenTables(EntryList& out) {
   // The cave's and the ring part's objects are lit by one light that swings
   // right round them: their sets keep a floor of light, so a rock turned away
   // from it stays a rock instead of a black hole in the picture.
-  std::vector<uint8_t> single = matter::ShadeTable(TextureLayout("PARANOIA"));
-  out.push_back({"ALTAQUA.LGT", LightEntry(matter::ShadeTable(TextureLayout("ALTAQUA")))});
-  out.push_back({"MIX2.LGT", LightEntry(matter::ShadeTable(TextureLayout("TUNEL4"), matter::LitFloor))});
+  std::vector<uint8_t> single = gen::ShadeTable(TextureLayout("PARANOIA"));
+  out.push_back({"ALTAQUA.LGT", LightEntry(gen::ShadeTable(TextureLayout("ALTAQUA")))});
+  out.push_back({"MIX2.LGT", LightEntry(gen::ShadeTable(TextureLayout("TUNEL4"), gen::LitFloor))});
   out.push_back({"PARANOIA.LGT", LightEntry(single)});
-  out.push_back({"MIX.LGT", LightEntry(matter::ShadeTable(TextureLayout("AZUL351"), matter::LitFloor))});
-  out.push_back({"MIX3.LGT", LightEntry(matter::ShadeTable(TextureLayout("PATRN575")))});
+  out.push_back({"MIX.LGT", LightEntry(gen::ShadeTable(TextureLayout("AZUL351"), gen::LitFloor))});
+  out.push_back({"MIX3.LGT", LightEntry(gen::ShadeTable(TextureLayout("PATRN575")))});
 
-  std::vector<uint8_t> glass = matter::GlassTable(single);
+  std::vector<uint8_t> glass = gen::GlassTable(single);
   out.push_back({"PARANOIA.TRN", WithMagic("TRANSPARENCY", glass.data(), 65535)});
 
-  matter::Pal colores = matter::PaletteColores(), more = matter::PaletteMore(), prueba = matter::PalettePrueba();
+  gen::Pal colores = gen::PaletteColores(), more = gen::PaletteMore(), prueba = gen::PalettePrueba();
   out.push_back({"COLORES.RGB", WithMagic("PAL", colores.data(), 768)});
   out.push_back({"MORE.RGB", WithMagic("PAL", more.data(), 768)});
   out.push_back({"PRUEBA.RGB", WithMagic("PAL", prueba.data(), 768)});

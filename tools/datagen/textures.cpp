@@ -10,23 +10,23 @@ namespace {
 
 struct TextureDef {
   const char* name;
-  matter::Texels (*make)();
+  gen::Texels (*make)();
 };
 
 const TextureDef kTextures[] = {
-    {"ORO", matter::MakeOro},           {"ALTAQUA", matter::MakeAltaqua},
-    {"TUNEL1", matter::MakeTunel1},     {"TUNEL2", matter::MakeTunel2},
-    {"TUNEL3", matter::MakeTunel3},     {"TUNEL4", matter::MakeTunel4},
-    {"PLATEOX2", matter::MakePlateox2}, {"1KZ04", matter::Make1kz04},
-    {"PARANOIA", matter::MakeParanoia}, {"HUECO", matter::MakeHueco},
-    {"4KZ04", matter::Make4kz04},       {"7KZ04", matter::Make7kz04},
-    {"8KZ04", matter::Make8kz04},       {"GRANIROS", matter::MakeGraniros},
-    {"TILED3", matter::MakeTiled3},     {"BURGN812", matter::MakeBurgn812},
-    {"AZUL351", matter::MakeAzul351},   {"BEIGE031", matter::MakeBeige031},
-    {"PATRN575", matter::MakePatrn575},
+    {"ORO", gen::MakeOro},           {"ALTAQUA", gen::MakeAltaqua},
+    {"TUNEL1", gen::MakeTunel1},     {"TUNEL2", gen::MakeTunel2},
+    {"TUNEL3", gen::MakeTunel3},     {"TUNEL4", gen::MakeTunel4},
+    {"PLATEOX2", gen::MakePlateox2}, {"1KZ04", gen::Make1kz04},
+    {"PARANOIA", gen::MakeParanoia}, {"HUECO", gen::MakeHueco},
+    {"4KZ04", gen::Make4kz04},       {"7KZ04", gen::Make7kz04},
+    {"8KZ04", gen::Make8kz04},       {"GRANIROS", gen::MakeGraniros},
+    {"TILED3", gen::MakeTiled3},     {"BURGN812", gen::MakeBurgn812},
+    {"AZUL351", gen::MakeAzul351},   {"BEIGE031", gen::MakeBeige031},
+    {"PATRN575", gen::MakePatrn575},
 };
 
-std::vector<uint8_t> TexEntry(const matter::Texels& texels, const matter::Pal& palette) {
+std::vector<uint8_t> TexEntry(const gen::Texels& texels, const gen::Pal& palette) {
   std::vector<uint8_t> out(3 + 65536 + 768);
   std::memcpy(out.data(), "TEX", 3);
   std::memcpy(out.data() + 3, texels.data(), 65536);
@@ -38,5 +38,5 @@ std::vector<uint8_t> TexEntry(const matter::Texels& texels, const matter::Pal& p
 
 void GenTextures(EntryList& out) {
   for (const TextureDef& d : kTextures)
-    out.push_back({std::string(d.name) + ".TEX", TexEntry(d.make(), matter::TexturePalette(d.name))});
+    out.push_back({std::string(d.name) + ".TEX", TexEntry(d.make(), gen::TexturePalette(d.name))});
 }

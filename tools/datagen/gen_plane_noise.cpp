@@ -1,12 +1,12 @@
-#include "art_noise.h"
+#include "gen_plane_noise.h"
 
 #include <cmath>
 
-#include "art_math.h"
+#include "gen_math.h"
 
-namespace art {
+namespace gen {
 
-uint32_t Hash(int32_t x, int32_t y, uint32_t seed) {
+uint32_t PlaneHash(int32_t x, int32_t y, uint32_t seed) {
   uint32_t h = seed * 0x27D4EB2Du ^ static_cast<uint32_t>(x) * 0x85EBCA6Bu ^
                static_cast<uint32_t>(y) * 0xC2B2AE35u;
   h ^= h >> 15;
@@ -17,8 +17,8 @@ uint32_t Hash(int32_t x, int32_t y, uint32_t seed) {
   return h;
 }
 
-double HashUnit(int32_t x, int32_t y, uint32_t seed) {
-  return (Hash(x, y, seed) >> 8) * (1.0 / 16777216.0);
+double PlaneHashUnit(int32_t x, int32_t y, uint32_t seed) {
+  return (PlaneHash(x, y, seed) >> 8) * (1.0 / 16777216.0);
 }
 
 namespace {
@@ -42,25 +42,25 @@ inline double Fade(double t) { return t * t * t * (t * (t * 6.0 - 15.0) + 10.0);
 
 }  // namespace
 
-double Noise(double x, double y, uint32_t seed) {
+double PlaneNoise(double x, double y, uint32_t seed) {
   const GradTable& g = Grads();
   double fx = std::floor(x), fy = std::floor(y);
   int32_t ix = static_cast<int32_t>(fx), iy = static_cast<int32_t>(fy);
   double dx = x - fx, dy = y - fy;
   auto corner = [&](int32_t cx, int32_t cy, double ox, double oy) {
-    uint32_t h = Hash(ix + cx, iy + cy, seed) & 15u;
+    uint32_t h = PlaneHash(ix + cx, iy + cy, seed) & 15u;
     return g.gx[h] * ox + g.gy[h] * oy;
   };
   double n00 = corner(0, 0, dx, dy), n10 = corner(1, 0, dx - 1.0, dy);
   double n01 = corner(0, 1, dx, dy - 1.0), n11 = corner(1, 1, dx - 1.0, dy - 1.0);
   double u = Fade(dx), v = Fade(dy);
-  return 1.4142 * Mix(Mix(n00, n10, u), Mix(n01, n11, u), v);
+  return 1.4142 * Lerp(Lerp(n00, n10, u), Lerp(n01, n11, u), v);
 }
 
-double Fbm(double x, double y, uint32_t seed, int octaves, double gain) {
+double PlaneFbm(double x, double y, uint32_t seed, int octaves, double gain) {
   double sum = 0, amp = 1, norm = 0;
   for (int o = 0; o < octaves; ++o) {
-    sum += amp * Noise(x, y, seed + 101u * o);
+    sum += amp * PlaneNoise(x, y, seed + 101u * o);
     norm += amp;
     amp *= gain;
     // Rotate a little between octaves so grid artefacts do not line up.
@@ -71,10 +71,10 @@ double Fbm(double x, double y, uint32_t seed, int octaves, double gain) {
   return sum / norm;
 }
 
-double Ridged(double x, double y, uint32_t seed, int octaves) {
+double PlaneRidged(double x, double y, uint32_t seed, int octaves) {
   double sum = 0, amp = 1, norm = 0, weight = 1;
   for (int o = 0; o < octaves; ++o) {
-    double n = 1.0 - std::fabs(Noise(x, y, seed + 131u * o));
+    double n = 1.0 - std::fabs(PlaneNoise(x, y, seed + 131u * o));
     n = n * n * weight;
     weight = Clamp01(n * 2.0);
     sum += n * amp;
@@ -87,37 +87,4 @@ double Ridged(double x, double y, uint32_t seed, int octaves) {
   return sum / norm;
 }
 
-Cells Cellular(double x, double y, uint32_t seed) {
-  double fx = std::floor(x), fy = std::floor(y);
-  int32_t ix = static_cast<int32_t>(fx), iy = static_cast<int32_t>(fy);
-  Cells c{1e9, 1e9, 0};
-  for (int dy = -1; dy <= 1; ++dy) {
-    for (int dx = -1; dx <= 1; ++dx) {
-      int32_t cx = ix + dx, cy = iy + dy;
-      uint32_t h = Hash(cx, cy, seed);
-      double px = cx + ((h & 0xFFFF) * (1.0 / 65536.0)) * 0.9 + 0.05;
-      double py = cy + ((h >> 16) * (1.0 / 65536.0)) * 0.9 + 0.05;
-      double d = Length(px - x, py - y);
-      if (d < c.f1) {
-        c.f2 = c.f1;
-        c.f1 = d;
-        c.id = h;
-      } else if (d < c.f2) {
-        c.f2 = d;
-      }
-    }
-  }
-  return c;
-}
-
-uint32_t Rng::Next() {
-  state = state * 6364136223846793005ull + 1442695040888963407ull;
-  uint32_t x = static_cast<uint32_t>(((state >> 18) ^ state) >> 27);
-  uint32_t rot = static_cast<uint32_t>(state >> 59);
-  return (x >> rot) | (x << ((32 - rot) & 31));
-}
-
-double Rng::Unit() { return (Next() >> 8) * (1.0 / 16777216.0); }
-double Rng::Range(double a, double b) { return a + (b - a) * Unit(); }
-
-}  // namespace art
+}  // namespace gen

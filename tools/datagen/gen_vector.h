@@ -1,7 +1,6 @@
-// The artwork's names for the generator's maths (gen_common.h) and its small
-// vector kit. Everything uses only the basic IEEE operations (+ - * / sqrt,
-// nearbyint), so the results are the same bytes on every machine and
-// compiler; the library's sin, exp and pow are not used.
+// The generator's small vector kit: squares, lengths, integer powers and 3D
+// vectors. Only the basic IEEE operations (+ - * / sqrt), so the results are
+// the same bytes on every machine and compiler.
 #pragma once
 #include <cmath>
 
@@ -10,28 +9,8 @@
 #if defined(__clang__)
 #pragma STDC FP_CONTRACT OFF
 #endif
-#include <cstdint>
 
-#include "gen_common.h"
-
-namespace art {
-
-// The elementary functions and small helpers are the generator's one kit
-// (gen_common.h); the artwork calls them by these names.
-using gen::Pi;
-using gen::Sin;
-using gen::Cos;
-using gen::Atan2;  // -Pi..Pi
-using gen::Exp;
-using gen::Log;    // x > 0
-using gen::Pow;    // 0 for a base <= 0
-inline double Clamp(double v, double lo, double hi) { return gen::Clampd(v, lo, hi); }
-inline double Clamp01(double v) { return gen::Clampd(v, 0.0, 1.0); }
-inline int ClampI(int v, int lo, int hi) { return gen::Clamp(v, lo, hi); }
-inline double Mix(double a, double b, double t) { return gen::Lerp(a, b, t); }
-inline double SmoothStep(double e0, double e1, double x) { return gen::Smoothstep(e0, e1, x); }
-// Rounds to the nearest integer, halves to even (the default rounding mode).
-inline int Round(double v) { return gen::RoundInt(v); }
+namespace gen {
 
 inline double Sqr(double v) { return v * v; }
 inline double Length(double x, double y) { return std::sqrt(x * x + y * y); }
@@ -64,4 +43,4 @@ inline Vec3 Normalize(Vec3 a) {
 }
 inline Vec3 Reflect(Vec3 d, Vec3 n) { return d - n * (2.0 * Dot(d, n)); }
 
-}  // namespace art
+}  // namespace gen
