@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "video/clip.h"
 #include "fills/edges.h"
+#include "fills/vertex.h"
+#include "video/clip.h"
 
 namespace fills_detail {
 
@@ -16,13 +17,13 @@ namespace fills_detail {
 enum class LastRow { Rejected, Drawn };
 
 // Rows ylo..yhi to process, or false when the triangle is rejected.
-inline bool TriangleRows(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3,
-                         const ClipBounds& c, LastRow lastRow, int& ylo, int& yhi) {
-  const int lo = std::max<int>(std::min({y1, y2, y3}), c.ymin);
-  const int hi = std::min<int>(std::max({y1, y2, y3}), c.ymax);
-  if (lastRow == LastRow::Rejected ? lo >= c.ymax : lo > c.ymax) return false;
-  if (hi < c.ymin || lo > hi) return false;
-  if (std::min({x1, x2, x3}) > c.xmax || std::max({x1, x2, x3}) < c.xmin) return false;
+inline bool TriangleRows(const FillVertex& a, const FillVertex& b, const FillVertex& c, const ClipBounds& clip,
+                         LastRow lastRow, int& ylo, int& yhi) {
+  const int lo = std::max<int>(std::min({a.y, b.y, c.y}), clip.ymin);
+  const int hi = std::min<int>(std::max({a.y, b.y, c.y}), clip.ymax);
+  if (lastRow == LastRow::Rejected ? lo >= clip.ymax : lo > clip.ymax) return false;
+  if (hi < clip.ymin || lo > hi) return false;
+  if (std::min({a.x, b.x, c.x}) > clip.xmax || std::max({a.x, b.x, c.x}) < clip.xmin) return false;
   ylo = lo;
   yhi = hi;
   return true;
