@@ -14,22 +14,17 @@ namespace {
 int16_t coverDown[SpanRows];
 int16_t coverUp[SpanRows];
 
-struct RuleSet {
-  Horizontal horizontal;  // the walker's horizontal edge
-  LastRow lastRow;        // the fill's first-row test
-  bool flatRows;          // the flat fills' row rule, else the interpolating one
-};
-
-constexpr RuleSet RulesOf(CoverRule rule) {
+// The fill each cover rule stands for; its bounds rules are that fill's own.
+constexpr FillKind FillOf(CoverRule rule) {
   switch (rule) {
-    case CoverRule::Flat: return {Horizontal::Down, LastRow::Rejected, true};
-    case CoverRule::Gouraud: return {Horizontal::Up, LastRow::Drawn, false};
-    case CoverRule::Textured: return {Horizontal::Up, LastRow::Rejected, false};
-    case CoverRule::TexturedShaded: return {Horizontal::Up, LastRow::Drawn, false};
-    case CoverRule::TexturedGouraud: return {Horizontal::Up, LastRow::Drawn, false};
-    case CoverRule::TexturedEnv: return {Horizontal::Up, LastRow::Rejected, false};
+    case CoverRule::Flat: return FillKind::Flat;
+    case CoverRule::Gouraud: return FillKind::Gouraud;
+    case CoverRule::Textured: return FillKind::Textured;
+    case CoverRule::TexturedShaded: return FillKind::TexturedShaded;
+    case CoverRule::TexturedGouraud: return FillKind::TexturedGouraud;
+    case CoverRule::TexturedEnv: return FillKind::TexturedEnv;
   }
-  return {Horizontal::Up, LastRow::Drawn, false};
+  return FillKind::Gouraud;
 }
 
 // Sets columns xs..xe (0 <= xs <= xe <= 319) of a mask row; answers the bits
@@ -77,7 +72,7 @@ constexpr int BoxSafe = 16383;
 CoverResult CoverTriangle(CoverRule rule, const FillVertex& a, const FillVertex& b, const FillVertex& c,
                           uint64_t* mask) {
   const ClipBounds clip = ClipRect;
-  const RuleSet rules = RulesOf(rule);
+  const FillRules rules = RulesOf(FillOf(rule));
   int ylo, yhi;
   if (!TriangleRows(a, b, c, clip, rules.lastRow, ylo, yhi)) return {false, false};
   // Inside what is marked already: nothing to walk and nothing to mark.
@@ -98,7 +93,7 @@ CoverResult CoverTriangle(CoverRule rule, const FillVertex& a, const FillVertex&
       if (!FlatRow(xs, xe, clip)) continue;
     } else {
       RowSpan r;
-      if (!ClipRow(xs, xe, clip, true, r)) continue;
+      if (!ClipRow(xs, xe, clip, rules.lastColumnDrawn, r)) continue;
       xs = r.xs;
       xe = r.xs + r.count - 1;
     }

@@ -8,12 +8,14 @@
 using namespace fills_detail;
 
 bool FillFlat(const FillVertex& a, const FillVertex& b, const FillVertex& c, int16_t colour) {
+  constexpr FillRules rules = RulesOf(FillKind::Flat);
+  static_assert(rules.flatRows);  // the row loop below
   const ClipBounds clip = ClipRect;
   int ylo, yhi;
-  if (!TriangleRows(a, b, c, clip, LastRow::Rejected, ylo, yhi)) return false;
-  EdgeX(a.x, a.y, b.x, b.y);
-  EdgeX(b.x, b.y, c.x, c.y);
-  EdgeX(c.x, c.y, a.x, a.y);
+  if (!TriangleRows(a, b, c, clip, rules.lastRow, ylo, yhi)) return false;
+  EdgeXInto(SpanStart.x, SpanEnd.x, a.x, a.y, b.x, b.y, rules.horizontal);
+  EdgeXInto(SpanStart.x, SpanEnd.x, b.x, b.y, c.x, c.y, rules.horizontal);
+  EdgeXInto(SpanStart.x, SpanEnd.x, c.x, c.y, a.x, a.y, rules.horizontal);
   const uint8_t value = static_cast<uint8_t>(colour);
   for (int y = ylo; y <= yhi; ++y) {
     int xs = SpanStart.x[SpanIndex(y)];
@@ -26,12 +28,14 @@ bool FillFlat(const FillVertex& a, const FillVertex& b, const FillVertex& c, int
 
 bool FillFlatMix(const FillVertex& a, const FillVertex& b, const FillVertex& c, int16_t shade,
                  const uint8_t* mixTable, const uint8_t* shadeTable) {
+  constexpr FillRules rules = RulesOf(FillKind::FlatMix);
+  static_assert(rules.flatRows);  // the row loop below
   const ClipBounds clip = ClipRect;
   int ylo, yhi;
-  if (!TriangleRows(a, b, c, clip, LastRow::Rejected, ylo, yhi)) return false;
-  EdgeX(a.x, a.y, b.x, b.y);
-  EdgeX(b.x, b.y, c.x, c.y);
-  EdgeX(c.x, c.y, a.x, a.y);
+  if (!TriangleRows(a, b, c, clip, rules.lastRow, ylo, yhi)) return false;
+  EdgeXInto(SpanStart.x, SpanEnd.x, a.x, a.y, b.x, b.y, rules.horizontal);
+  EdgeXInto(SpanStart.x, SpanEnd.x, b.x, b.y, c.x, c.y, rules.horizontal);
+  EdgeXInto(SpanStart.x, SpanEnd.x, c.x, c.y, a.x, a.y, rules.horizontal);
   // Only the shade's low byte selects a table column.
   const unsigned s = static_cast<uint8_t>(shade);
   const uint8_t* mix = mixTable + s;

@@ -20,16 +20,18 @@ inline Lanes LaneStep(uint16_t step) { return Lanes{} + static_cast<uint16_t>(st
 }  // namespace
 
 bool FillTextured(const FillVertex& a, const FillVertex& b, const FillVertex& c, const uint8_t* texture) {
+  constexpr FillRules rules = RulesOf(FillKind::Textured);
+  static_assert(!rules.flatRows && rules.horizontal == Horizontal::Up);  // the walker and rows below
   const ClipBounds clip = ClipRect;
   int ylo, yhi;
-  if (!TriangleRows(a, b, c, clip, LastRow::Rejected, ylo, yhi)) return false;
+  if (!TriangleRows(a, b, c, clip, rules.lastRow, ylo, yhi)) return false;
   EdgeXUV(a.x, a.y, b.x, b.y, a.u, a.v, b.u, b.v);
   EdgeXUV(b.x, b.y, c.x, c.y, b.u, b.v, c.u, c.v);
   EdgeXUV(c.x, c.y, a.x, a.y, c.u, c.v, a.u, a.v);
   for (int y = ylo; y <= yhi; ++y) {
     const int i = SpanIndex(y);
     RowSpan r;
-    if (!ClipRow(SpanStart.x[i], SpanEnd.x[i], clip, true, r)) continue;
+    if (!ClipRow(SpanStart.x[i], SpanEnd.x[i], clip, rules.lastColumnDrawn, r)) continue;
     const RowValue u = StartRow(SpanStart.u[i], SpanEnd.u[i], r);
     const RowValue v = StartRow(SpanStart.v[i], SpanEnd.v[i], r);
     uint8_t* p = DrawTarget + RowOffset[y] + r.xs;
@@ -45,9 +47,11 @@ bool FillTextured(const FillVertex& a, const FillVertex& b, const FillVertex& c,
 
 bool FillTexturedShaded(const FillVertex& a, const FillVertex& b, const FillVertex& c, int16_t shade,
                         const uint8_t* texture, const uint8_t* shadeTable) {
+  constexpr FillRules rules = RulesOf(FillKind::TexturedShaded);
+  static_assert(!rules.flatRows && rules.horizontal == Horizontal::Up);  // the walker and rows below
   const ClipBounds clip = ClipRect;
   int ylo, yhi;
-  if (!TriangleRows(a, b, c, clip, LastRow::Drawn, ylo, yhi)) return false;
+  if (!TriangleRows(a, b, c, clip, rules.lastRow, ylo, yhi)) return false;
   EdgeXUV(a.x, a.y, b.x, b.y, a.u, a.v, b.u, b.v);
   EdgeXUV(b.x, b.y, c.x, c.y, b.u, b.v, c.u, c.v);
   EdgeXUV(c.x, c.y, a.x, a.y, c.u, c.v, a.u, a.v);
@@ -56,7 +60,7 @@ bool FillTexturedShaded(const FillVertex& a, const FillVertex& b, const FillVert
   for (int y = ylo; y <= yhi; ++y) {
     const int i = SpanIndex(y);
     RowSpan r;
-    if (!ClipRow(SpanStart.x[i], SpanEnd.x[i], clip, true, r)) continue;
+    if (!ClipRow(SpanStart.x[i], SpanEnd.x[i], clip, rules.lastColumnDrawn, r)) continue;
     const RowValue u = StartRow(SpanStart.u[i], SpanEnd.u[i], r);
     const RowValue v = StartRow(SpanStart.v[i], SpanEnd.v[i], r);
     uint8_t* p = DrawTarget + RowOffset[y] + r.xs;
@@ -72,16 +76,18 @@ bool FillTexturedShaded(const FillVertex& a, const FillVertex& b, const FillVert
 
 bool FillTexturedGouraud(const FillVertex& a, const FillVertex& b, const FillVertex& c, const uint8_t* texture,
                          const uint8_t* shadeTable) {
+  constexpr FillRules rules = RulesOf(FillKind::TexturedGouraud);
+  static_assert(!rules.flatRows && rules.horizontal == Horizontal::Up);  // the walker and rows below
   const ClipBounds clip = ClipRect;
   int ylo, yhi;
-  if (!TriangleRows(a, b, c, clip, LastRow::Drawn, ylo, yhi)) return false;
+  if (!TriangleRows(a, b, c, clip, rules.lastRow, ylo, yhi)) return false;
   EdgeXUVS(a.x, a.y, b.x, b.y, a.u, a.v, b.u, b.v, a.s, b.s);
   EdgeXUVS(b.x, b.y, c.x, c.y, b.u, b.v, c.u, c.v, b.s, c.s);
   EdgeXUVS(c.x, c.y, a.x, a.y, c.u, c.v, a.u, a.v, c.s, a.s);
   for (int y = ylo; y <= yhi; ++y) {
     const int i = SpanIndex(y);
     RowSpan r;
-    if (!ClipRow(SpanStart.x[i], SpanEnd.x[i], clip, true, r)) continue;
+    if (!ClipRow(SpanStart.x[i], SpanEnd.x[i], clip, rules.lastColumnDrawn, r)) continue;
     const RowValue u = StartRow(SpanStart.u[i], SpanEnd.u[i], r);
     const RowValue v = StartRow(SpanStart.v[i], SpanEnd.v[i], r);
     const RowValue s = StartRow(SpanStart.s[i], SpanEnd.s[i], r);
@@ -117,16 +123,18 @@ bool FillTexturedGouraud(const FillVertex& a, const FillVertex& b, const FillVer
 
 bool FillTexturedEnv(const FillVertex& a, const FillVertex& b, const FillVertex& c, const uint8_t* texture,
                      const uint8_t* envMap, const uint8_t* shadeTable) {
+  constexpr FillRules rules = RulesOf(FillKind::TexturedEnv);
+  static_assert(!rules.flatRows && rules.horizontal == Horizontal::Up);  // the walker and rows below
   const ClipBounds clip = ClipRect;
   int ylo, yhi;
-  if (!TriangleRows(a, b, c, clip, LastRow::Rejected, ylo, yhi)) return false;
+  if (!TriangleRows(a, b, c, clip, rules.lastRow, ylo, yhi)) return false;
   EdgeXUVEnv(a.x, a.y, b.x, b.y, a.u, a.v, b.u, b.v, a.envU, a.envV, b.envU, b.envV);
   EdgeXUVEnv(b.x, b.y, c.x, c.y, b.u, b.v, c.u, c.v, b.envU, b.envV, c.envU, c.envV);
   EdgeXUVEnv(c.x, c.y, a.x, a.y, c.u, c.v, a.u, a.v, c.envU, c.envV, a.envU, a.envV);
   for (int y = ylo; y <= yhi; ++y) {
     const int i = SpanIndex(y);
     RowSpan r;
-    if (!ClipRow(SpanStart.x[i], SpanEnd.x[i], clip, true, r)) continue;
+    if (!ClipRow(SpanStart.x[i], SpanEnd.x[i], clip, rules.lastColumnDrawn, r)) continue;
     const RowValue u = StartRow(SpanStart.u[i], SpanEnd.u[i], r);
     const RowValue v = StartRow(SpanStart.v[i], SpanEnd.v[i], r);
     const RowValue eu = StartRow(SpanStart.envU[i], SpanEnd.envU[i], r);
