@@ -21,6 +21,8 @@ uint8_t LowByte(int16_t v) { return static_cast<uint8_t>(v); }
 
 // A projected vertex as the fills take it.
 FillVertex Corner(const ScreenVertex& v) { return {v.sx, v.sy, v.tu, v.tv, v.shade, v.envU, v.envV}; }
+// Its position alone, all a cover reads.
+FillVertex Position(const ScreenVertex& v) { return {.x = v.sx, .y = v.sy}; }
 
 void Edge(const ScreenVertex& a, const ScreenVertex& b, uint8_t colour) {
   if (ClipLine(a.sx, a.sy, b.sx, b.sy))
@@ -129,8 +131,8 @@ CoverResult CoverFace(const Mesh& mesh, const MeshFace& face, uint64_t* mask) {
   const ModeNeeds* needs = NeedsMet(mesh, face.texture);
   if (needs == nullptr) return {false, false};
   if (!needs->opaque) return {true, true};
-  return CoverTriangle(needs->rule, Corner(mesh.screenVerts[face.a]), Corner(mesh.screenVerts[face.b]),
-                       Corner(mesh.screenVerts[face.c]), mask);
+  return CoverTriangle(needs->rule, Position(mesh.screenVerts[face.a]), Position(mesh.screenVerts[face.b]),
+                       Position(mesh.screenVerts[face.c]), mask);
 }
 
 // Below this many faces the pass costs more than the faces it saves. A pass
