@@ -15,9 +15,7 @@
 
 namespace {
 
-struct V {
-  int16_t x, y, u, v, s, eu, ev;
-};
+using V = FillVertex;
 struct Tri {
   V a, b, c;
 };
@@ -46,38 +44,28 @@ Canvas& TheCanvas() {
 
 using Fill = bool (*)(const Tri&);
 
-bool Flat(const Tri& t) { return FillFlat(t.a.x, t.a.y, t.b.x, t.b.y, t.c.x, t.c.y, 7); }
+bool Flat(const Tri& t) { return FillFlat(t.a, t.b, t.c, 7); }
 bool FlatMix(const Tri& t) {
   Canvas& c = TheCanvas();
-  return FillFlatMix(t.a.x, t.a.y, t.b.x, t.b.y, t.c.x, t.c.y, 100, c.mix.data(), c.shade.data());
+  return FillFlatMix(t.a, t.b, t.c, 100, c.mix.data(), c.shade.data());
 }
-bool Gouraud(const Tri& t) {
-  return FillGouraud(t.a.x, t.a.y, t.a.s, t.b.x, t.b.y, t.b.s, t.c.x, t.c.y, t.c.s);
-}
+bool Gouraud(const Tri& t) { return FillGouraud(t.a, t.b, t.c); }
 bool GouraudMix(const Tri& t) {
   Canvas& c = TheCanvas();
-  return FillGouraudMix(t.a.x, t.a.y, t.a.s, t.b.x, t.b.y, t.b.s, t.c.x, t.c.y, t.c.s, c.mix.data(),
-                        c.shade.data());
+  return FillGouraudMix(t.a, t.b, t.c, c.mix.data(), c.shade.data());
 }
-bool Textured(const Tri& t) {
-  return FillTextured(t.a.x, t.a.y, t.a.u, t.a.v, t.b.x, t.b.y, t.b.u, t.b.v, t.c.x, t.c.y, t.c.u, t.c.v,
-                      TheCanvas().texture.data());
-}
+bool Textured(const Tri& t) { return FillTextured(t.a, t.b, t.c, TheCanvas().texture.data()); }
 bool TexturedShaded(const Tri& t) {
   Canvas& c = TheCanvas();
-  return FillTexturedShaded(t.a.x, t.a.y, t.a.u, t.a.v, t.b.x, t.b.y, t.b.u, t.b.v, t.c.x, t.c.y, t.c.u, t.c.v, 90,
-                            c.texture.data(), c.shade.data());
+  return FillTexturedShaded(t.a, t.b, t.c, 90, c.texture.data(), c.shade.data());
 }
 bool TexturedGouraud(const Tri& t) {
   Canvas& c = TheCanvas();
-  return FillTexturedGouraud(t.a.x, t.a.y, t.a.u, t.a.v, t.a.s, t.b.x, t.b.y, t.b.u, t.b.v, t.b.s, t.c.x, t.c.y,
-                             t.c.u, t.c.v, t.c.s, c.texture.data(), c.shade.data());
+  return FillTexturedGouraud(t.a, t.b, t.c, c.texture.data(), c.shade.data());
 }
 bool TexturedEnv(const Tri& t) {
   Canvas& c = TheCanvas();
-  return FillTexturedEnv(t.a.x, t.a.y, t.a.u, t.a.v, t.a.eu, t.a.ev, t.b.x, t.b.y, t.b.u, t.b.v, t.b.eu, t.b.ev,
-                         t.c.x, t.c.y, t.c.u, t.c.v, t.c.eu, t.c.ev, c.texture.data(), c.light.data(),
-                         c.shade.data());
+  return FillTexturedEnv(t.a, t.b, t.c, c.texture.data(), c.light.data(), c.shade.data());
 }
 
 // Two counter-clockwise triangles over the whole screen.

@@ -19,6 +19,11 @@ int16_t Average(int16_t a, int16_t b, int16_t c) {
 
 uint8_t LowByte(int16_t v) { return static_cast<uint8_t>(v); }
 
+// A projected vertex as the fills take it.
+FillVertex Corner(const ScreenVertex& v) { return {v.sx, v.sy, v.tu, v.tv, v.shade, v.envU, v.envV}; }
+// Its position alone, all a cover reads.
+FillVertex Position(const ScreenVertex& v) { return {.x = v.sx, .y = v.sy}; }
+
 void Edge(const ScreenVertex& a, const ScreenVertex& b, uint8_t colour) {
   if (ClipLine(a.sx, a.sy, b.sx, b.sy))
     DrawLine(ClippedLine.x1, ClippedLine.y1, ClippedLine.x2, ClippedLine.y2, colour);
@@ -67,6 +72,7 @@ int DrawFace(const Mesh& mesh, const MeshFace& face) {
   const ScreenVertex& v3 = mesh.screenVerts[face.c];
   const uint8_t* tex = face.texture;
   if (NeedsMet(mesh, tex) == nullptr) return 0;
+  const FillVertex a = Corner(v1), b = Corner(v2), c = Corner(v3);
   switch (mesh.drawMode) {
     case ModeDots:
       if (mesh.colour != -1) {
@@ -93,34 +99,24 @@ int DrawFace(const Mesh& mesh, const MeshFace& face) {
       }
       return 1;
     case ModeFlat: {
-      const int16_t c = mesh.colour != -1 ? mesh.colour : Average(v1.shade, v2.shade, v3.shade);
-      return FillFlat(v1.sx, v1.sy, v2.sx, v2.sy, v3.sx, v3.sy, c) ? 1 : 0;
+      const int16_t colour = mesh.colour != -1 ? mesh.colour : Average(v1.shade, v2.shade, v3.shade);
+      return FillFlat(a, b, c, colour) ? 1 : 0;
     }
     case ModeGouraud:
-      return FillGouraud(v1.sx, v1.sy, v1.shade, v2.sx, v2.sy, v2.shade, v3.sx, v3.sy, v3.shade) ? 1 : 0;
+      return FillGouraud(a, b, c) ? 1 : 0;
     case ModeEnvMapped:
     case ModeTextured:
-      return FillTextured(v1.sx, v1.sy, v1.tu, v1.tv, v2.sx, v2.sy, v2.tu, v2.tv, v3.sx, v3.sy,
-                          v3.tu, v3.tv, tex) ? 1 : 0;
+      return FillTextured(a, b, c, tex) ? 1 : 0;
     case ModeTexturedFlat:
-      return FillTexturedShaded(v1.sx, v1.sy, v1.tu, v1.tv, v2.sx, v2.sy, v2.tu, v2.tv, v3.sx,
-                                v3.sy, v3.tu, v3.tv, Average(v1.shade, v2.shade, v3.shade), tex,
-                                mesh.shadeTable) ? 1 : 0;
+      return FillTexturedShaded(a, b, c, Average(v1.shade, v2.shade, v3.shade), tex, mesh.shadeTable) ? 1 : 0;
     case ModeTexturedGouraud:
-      return FillTexturedGouraud(v1.sx, v1.sy, v1.tu, v1.tv, v1.shade, v2.sx, v2.sy, v2.tu, v2.tv,
-                                 v2.shade, v3.sx, v3.sy, v3.tu, v3.tv, v3.shade, tex,
-                                 mesh.shadeTable) ? 1 : 0;
+      return FillTexturedGouraud(a, b, c, tex, mesh.shadeTable) ? 1 : 0;
     case ModeTexturedEnvLit:
-      return FillTexturedEnv(v1.sx, v1.sy, v1.tu, v1.tv, v1.envU, v1.envV, v2.sx, v2.sy, v2.tu,
-                             v2.tv, v2.envU, v2.envV, v3.sx, v3.sy, v3.tu, v3.tv, v3.envU, v3.envV,
-                             tex, mesh.envMap, mesh.shadeTable) ? 1 : 0;
+      return FillTexturedEnv(a, b, c, tex, mesh.envMap, mesh.shadeTable) ? 1 : 0;
     case ModeFlatMix:
-      return FillFlatMix(v1.sx, v1.sy, v2.sx, v2.sy, v3.sx, v3.sy,
-                         Average(v1.shade, v2.shade, v3.shade), mesh.mixTable,
-                         mesh.shadeTable) ? 1 : 0;
+      return FillFlatMix(a, b, c, Average(v1.shade, v2.shade, v3.shade), mesh.mixTable, mesh.shadeTable) ? 1 : 0;
     case ModeGouraudMix:
-      return FillGouraudMix(v1.sx, v1.sy, v1.shade, v2.sx, v2.sy, v2.shade, v3.sx, v3.sy, v3.shade,
-                            mesh.mixTable, mesh.shadeTable) ? 1 : 0;
+      return FillGouraudMix(a, b, c, mesh.mixTable, mesh.shadeTable) ? 1 : 0;
     default:
       return 0;
   }
@@ -135,10 +131,8 @@ CoverResult CoverFace(const Mesh& mesh, const MeshFace& face, uint64_t* mask) {
   const ModeNeeds* needs = NeedsMet(mesh, face.texture);
   if (needs == nullptr) return {false, false};
   if (!needs->opaque) return {true, true};
-  const ScreenVertex& v1 = mesh.screenVerts[face.a];
-  const ScreenVertex& v2 = mesh.screenVerts[face.b];
-  const ScreenVertex& v3 = mesh.screenVerts[face.c];
-  return CoverTriangle(needs->rule, v1.sx, v1.sy, v2.sx, v2.sy, v3.sx, v3.sy, mask);
+  return CoverTriangle(needs->rule, Position(mesh.screenVerts[face.a]), Position(mesh.screenVerts[face.b]),
+                       Position(mesh.screenVerts[face.c]), mask);
 }
 
 // Below this many faces the pass costs more than the faces it saves. A pass

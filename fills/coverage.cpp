@@ -14,22 +14,17 @@ namespace {
 int16_t coverDown[SpanRows];
 int16_t coverUp[SpanRows];
 
-struct RuleSet {
-  Horizontal horizontal;  // the walker's horizontal edge
-  LastRow lastRow;        // the fill's first-row test
-  bool flatRows;          // the flat fills' row rule, else the interpolating one
-};
-
-constexpr RuleSet RulesOf(CoverRule rule) {
+// The fill each cover rule stands for; its bounds rules are that fill's own.
+constexpr FillKind FillOf(CoverRule rule) {
   switch (rule) {
-    case CoverRule::Flat: return {Horizontal::Down, LastRow::Rejected, true};
-    case CoverRule::Gouraud: return {Horizontal::Up, LastRow::Drawn, false};
-    case CoverRule::Textured: return {Horizontal::Up, LastRow::Rejected, false};
-    case CoverRule::TexturedShaded: return {Horizontal::Up, LastRow::Drawn, false};
-    case CoverRule::TexturedGouraud: return {Horizontal::Up, LastRow::Drawn, false};
-    case CoverRule::TexturedEnv: return {Horizontal::Up, LastRow::Rejected, false};
+    case CoverRule::Flat: return FillKind::Flat;
+    case CoverRule::Gouraud: return FillKind::Gouraud;
+    case CoverRule::Textured: return FillKind::Textured;
+    case CoverRule::TexturedShaded: return FillKind::TexturedShaded;
+    case CoverRule::TexturedGouraud: return FillKind::TexturedGouraud;
+    case CoverRule::TexturedEnv: return FillKind::TexturedEnv;
   }
-  return {Horizontal::Up, LastRow::Drawn, false};
+  return FillKind::Gouraud;
 }
 
 // Sets columns xs..xe (0 <= xs <= xe <= 319) of a mask row; answers the bits
@@ -74,31 +69,31 @@ constexpr int BoxSafe = 16383;
 
 }  // namespace
 
-CoverResult CoverTriangle(CoverRule rule, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3,
+CoverResult CoverTriangle(CoverRule rule, const FillVertex& a, const FillVertex& b, const FillVertex& c,
                           uint64_t* mask) {
-  const ClipBounds c = ClipRect;
-  const RuleSet rules = RulesOf(rule);
+  const ClipBounds clip = ClipRect;
+  const FillRules rules = RulesOf(FillOf(rule));
   int ylo, yhi;
-  if (!TriangleRows(x1, y1, x2, y2, x3, y3, c, rules.lastRow, ylo, yhi)) return {false, false};
+  if (!TriangleRows(a, b, c, clip, rules.lastRow, ylo, yhi)) return {false, false};
   // Inside what is marked already: nothing to walk and nothing to mark.
-  const int left = std::min({x1, x2, x3}), right = std::max({x1, x2, x3});
+  const int left = std::min({a.x, b.x, c.x}), right = std::max({a.x, b.x, c.x});
   if (left >= -BoxSafe && right <= BoxSafe) {
-    const int xlo = std::max<int>(left, c.xmin), xhi = std::min<int>(right, c.xmax);
+    const int xlo = std::max<int>(left, clip.xmin), xhi = std::min<int>(right, clip.xmax);
     bool hidden = true;
     for (int y = ylo; y <= yhi && hidden; ++y) hidden = AllMarked(mask + y * CoverRowWords, xlo, xhi);
     if (hidden) return {true, false};
   }
-  EdgeXInto(coverDown, coverUp, x1, y1, x2, y2, rules.horizontal);
-  EdgeXInto(coverDown, coverUp, x2, y2, x3, y3, rules.horizontal);
-  EdgeXInto(coverDown, coverUp, x3, y3, x1, y1, rules.horizontal);
+  EdgeXInto(coverDown, coverUp, a.x, a.y, b.x, b.y, rules.horizontal);
+  EdgeXInto(coverDown, coverUp, b.x, b.y, c.x, c.y, rules.horizontal);
+  EdgeXInto(coverDown, coverUp, c.x, c.y, a.x, a.y, rules.horizontal);
   uint64_t fresh = 0;
   for (int y = ylo; y <= yhi; ++y) {
     int xs = coverDown[SpanIndex(y)], xe = coverUp[SpanIndex(y)];
     if (rules.flatRows) {
-      if (!FlatRow(xs, xe, c)) continue;
+      if (!FlatRow(xs, xe, clip)) continue;
     } else {
       RowSpan r;
-      if (!ClipRow(xs, xe, c, true, r)) continue;
+      if (!ClipRow(xs, xe, clip, rules.lastColumnDrawn, r)) continue;
       xs = r.xs;
       xe = r.xs + r.count - 1;
     }

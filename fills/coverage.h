@@ -8,6 +8,8 @@
 #pragma once
 #include <cstdint>
 
+#include "fills/vertex.h"
+
 // The fills whose writes a cover can stand for; each names the fill with
 // that rule set (FillFlat, FillGouraud, FillTextured, FillTexturedShaded,
 // FillTexturedGouraud, FillTexturedEnv).
@@ -25,5 +27,6 @@ struct CoverResult {
 
 // Sets in the mask every pixel the fill of that rule would write for this
 // triangle. Leaves the fills' edge tables alone.
-CoverResult CoverTriangle(CoverRule rule, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3,
+// Reads the corners' x and y alone.
+CoverResult CoverTriangle(CoverRule rule, const FillVertex& a, const FillVertex& b, const FillVertex& c,
                           uint64_t* mask);

@@ -1,4 +1,5 @@
-// Triangle fills that interpolate nothing along a row.
+// Triangle fills that interpolate nothing along a row: of each corner
+// (fills/vertex.h) they read x and y alone.
 //
 // Every fill writes into DrawTarget (320 bytes per row), clips against ClipRect
 // and returns true when the triangle passed the set-up tests and its rows were
@@ -7,11 +8,12 @@
 #pragma once
 #include <cstdint>
 
+#include "fills/vertex.h"
+
 // One colour (the low byte of colour).
-bool FillFlat(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3,
-              int16_t colour);
+bool FillFlat(const FillVertex& a, const FillVertex& b, const FillVertex& c, int16_t colour);
 
 // pixel = shadeTable[mixTable[screen][shade]][shade]; mixTable is a
 // transparency table, shadeTable a light set. Only the low byte of shade counts.
-bool FillFlatMix(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3,
-                 int16_t shade, const uint8_t* mixTable, const uint8_t* shadeTable);
+bool FillFlatMix(const FillVertex& a, const FillVertex& b, const FillVertex& c, int16_t shade,
+                 const uint8_t* mixTable, const uint8_t* shadeTable);

@@ -5,18 +5,19 @@
 
 using namespace fills_detail;
 
-bool FillGouraud(int16_t x1, int16_t y1, int16_t c1, int16_t x2, int16_t y2, int16_t c2,
-                 int16_t x3, int16_t y3, int16_t c3) {
-  const ClipBounds c = ClipRect;
+bool FillGouraud(const FillVertex& a, const FillVertex& b, const FillVertex& c) {
+  constexpr FillRules rules = RulesOf(FillKind::Gouraud);
+  static_assert(!rules.flatRows && rules.horizontal == Horizontal::Up);  // the walker and rows below
+  const ClipBounds clip = ClipRect;
   int ylo, yhi;
-  if (!TriangleRows(x1, y1, x2, y2, x3, y3, c, LastRow::Drawn, ylo, yhi)) return false;
-  EdgeXS(x1, y1, c1, x2, y2, c2);
-  EdgeXS(x2, y2, c2, x3, y3, c3);
-  EdgeXS(x3, y3, c3, x1, y1, c1);
+  if (!TriangleRows(a, b, c, clip, rules.lastRow, ylo, yhi)) return false;
+  EdgeXS(a.x, a.y, a.s, b.x, b.y, b.s);
+  EdgeXS(b.x, b.y, b.s, c.x, c.y, c.s);
+  EdgeXS(c.x, c.y, c.s, a.x, a.y, a.s);
   for (int y = ylo; y <= yhi; ++y) {
     const int i = SpanIndex(y);
     RowSpan r;
-    if (!ClipRow(SpanStart.x[i], SpanEnd.x[i], c, true, r)) continue;
+    if (!ClipRow(SpanStart.x[i], SpanEnd.x[i], clip, rules.lastColumnDrawn, r)) continue;
     const RowValue s = StartRow(SpanStart.s[i], SpanEnd.s[i], r);
     uint8_t* p = DrawTarget + RowOffset[y] + r.xs;
     uint16_t acc = s.acc;
@@ -28,19 +29,20 @@ bool FillGouraud(int16_t x1, int16_t y1, int16_t c1, int16_t x2, int16_t y2, int
   return true;
 }
 
-bool FillGouraudMix(int16_t x1, int16_t y1, int16_t c1, int16_t x2, int16_t y2, int16_t c2,
-                    int16_t x3, int16_t y3, int16_t c3,
-                    const uint8_t* mixTable, const uint8_t* shadeTable) {
-  const ClipBounds c = ClipRect;
+bool FillGouraudMix(const FillVertex& a, const FillVertex& b, const FillVertex& c, const uint8_t* mixTable,
+                    const uint8_t* shadeTable) {
+  constexpr FillRules rules = RulesOf(FillKind::GouraudMix);
+  static_assert(!rules.flatRows && rules.horizontal == Horizontal::Up);  // the walker and rows below
+  const ClipBounds clip = ClipRect;
   int ylo, yhi;
-  if (!TriangleRows(x1, y1, x2, y2, x3, y3, c, LastRow::Rejected, ylo, yhi)) return false;
-  EdgeXS(x1, y1, c1, x2, y2, c2);
-  EdgeXS(x2, y2, c2, x3, y3, c3);
-  EdgeXS(x3, y3, c3, x1, y1, c1);
+  if (!TriangleRows(a, b, c, clip, rules.lastRow, ylo, yhi)) return false;
+  EdgeXS(a.x, a.y, a.s, b.x, b.y, b.s);
+  EdgeXS(b.x, b.y, b.s, c.x, c.y, c.s);
+  EdgeXS(c.x, c.y, c.s, a.x, a.y, a.s);
   for (int y = ylo; y <= yhi; ++y) {
     const int i = SpanIndex(y);
     RowSpan r;
-    if (!ClipRow(SpanStart.x[i], SpanEnd.x[i], c, false, r)) continue;
+    if (!ClipRow(SpanStart.x[i], SpanEnd.x[i], clip, rules.lastColumnDrawn, r)) continue;
     const RowValue s = StartRow(SpanStart.s[i], SpanEnd.s[i], r);
     uint8_t* p = DrawTarget + RowOffset[y] + r.xs;
     uint16_t acc = s.acc;

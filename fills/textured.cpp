@@ -19,20 +19,19 @@ inline Lanes LaneStep(uint16_t step) { return Lanes{} + static_cast<uint16_t>(st
 
 }  // namespace
 
-bool FillTextured(int16_t x1, int16_t y1, int16_t u1, int16_t v1,
-                  int16_t x2, int16_t y2, int16_t u2, int16_t v2,
-                  int16_t x3, int16_t y3, int16_t u3, int16_t v3,
-                  const uint8_t* texture) {
-  const ClipBounds c = ClipRect;
+bool FillTextured(const FillVertex& a, const FillVertex& b, const FillVertex& c, const uint8_t* texture) {
+  constexpr FillRules rules = RulesOf(FillKind::Textured);
+  static_assert(!rules.flatRows && rules.horizontal == Horizontal::Up);  // the walker and rows below
+  const ClipBounds clip = ClipRect;
   int ylo, yhi;
-  if (!TriangleRows(x1, y1, x2, y2, x3, y3, c, LastRow::Rejected, ylo, yhi)) return false;
-  EdgeXUV(x1, y1, x2, y2, u1, v1, u2, v2);
-  EdgeXUV(x2, y2, x3, y3, u2, v2, u3, v3);
-  EdgeXUV(x3, y3, x1, y1, u3, v3, u1, v1);
+  if (!TriangleRows(a, b, c, clip, rules.lastRow, ylo, yhi)) return false;
+  EdgeXUV(a.x, a.y, b.x, b.y, a.u, a.v, b.u, b.v);
+  EdgeXUV(b.x, b.y, c.x, c.y, b.u, b.v, c.u, c.v);
+  EdgeXUV(c.x, c.y, a.x, a.y, c.u, c.v, a.u, a.v);
   for (int y = ylo; y <= yhi; ++y) {
     const int i = SpanIndex(y);
     RowSpan r;
-    if (!ClipRow(SpanStart.x[i], SpanEnd.x[i], c, true, r)) continue;
+    if (!ClipRow(SpanStart.x[i], SpanEnd.x[i], clip, rules.lastColumnDrawn, r)) continue;
     const RowValue u = StartRow(SpanStart.u[i], SpanEnd.u[i], r);
     const RowValue v = StartRow(SpanStart.v[i], SpanEnd.v[i], r);
     uint8_t* p = DrawTarget + RowOffset[y] + r.xs;
@@ -46,22 +45,22 @@ bool FillTextured(int16_t x1, int16_t y1, int16_t u1, int16_t v1,
   return true;
 }
 
-bool FillTexturedShaded(int16_t x1, int16_t y1, int16_t u1, int16_t v1,
-                        int16_t x2, int16_t y2, int16_t u2, int16_t v2,
-                        int16_t x3, int16_t y3, int16_t u3, int16_t v3,
-                        int16_t shade, const uint8_t* texture, const uint8_t* shadeTable) {
-  const ClipBounds c = ClipRect;
+bool FillTexturedShaded(const FillVertex& a, const FillVertex& b, const FillVertex& c, int16_t shade,
+                        const uint8_t* texture, const uint8_t* shadeTable) {
+  constexpr FillRules rules = RulesOf(FillKind::TexturedShaded);
+  static_assert(!rules.flatRows && rules.horizontal == Horizontal::Up);  // the walker and rows below
+  const ClipBounds clip = ClipRect;
   int ylo, yhi;
-  if (!TriangleRows(x1, y1, x2, y2, x3, y3, c, LastRow::Drawn, ylo, yhi)) return false;
-  EdgeXUV(x1, y1, x2, y2, u1, v1, u2, v2);
-  EdgeXUV(x2, y2, x3, y3, u2, v2, u3, v3);
-  EdgeXUV(x3, y3, x1, y1, u3, v3, u1, v1);
+  if (!TriangleRows(a, b, c, clip, rules.lastRow, ylo, yhi)) return false;
+  EdgeXUV(a.x, a.y, b.x, b.y, a.u, a.v, b.u, b.v);
+  EdgeXUV(b.x, b.y, c.x, c.y, b.u, b.v, c.u, c.v);
+  EdgeXUV(c.x, c.y, a.x, a.y, c.u, c.v, a.u, a.v);
   // Only the shade's low byte selects a table column.
   const uint8_t* lit = shadeTable + static_cast<uint8_t>(shade);
   for (int y = ylo; y <= yhi; ++y) {
     const int i = SpanIndex(y);
     RowSpan r;
-    if (!ClipRow(SpanStart.x[i], SpanEnd.x[i], c, true, r)) continue;
+    if (!ClipRow(SpanStart.x[i], SpanEnd.x[i], clip, rules.lastColumnDrawn, r)) continue;
     const RowValue u = StartRow(SpanStart.u[i], SpanEnd.u[i], r);
     const RowValue v = StartRow(SpanStart.v[i], SpanEnd.v[i], r);
     uint8_t* p = DrawTarget + RowOffset[y] + r.xs;
@@ -75,20 +74,20 @@ bool FillTexturedShaded(int16_t x1, int16_t y1, int16_t u1, int16_t v1,
   return true;
 }
 
-bool FillTexturedGouraud(int16_t x1, int16_t y1, int16_t u1, int16_t v1, int16_t s1,
-                         int16_t x2, int16_t y2, int16_t u2, int16_t v2, int16_t s2,
-                         int16_t x3, int16_t y3, int16_t u3, int16_t v3, int16_t s3,
-                         const uint8_t* texture, const uint8_t* shadeTable) {
-  const ClipBounds c = ClipRect;
+bool FillTexturedGouraud(const FillVertex& a, const FillVertex& b, const FillVertex& c, const uint8_t* texture,
+                         const uint8_t* shadeTable) {
+  constexpr FillRules rules = RulesOf(FillKind::TexturedGouraud);
+  static_assert(!rules.flatRows && rules.horizontal == Horizontal::Up);  // the walker and rows below
+  const ClipBounds clip = ClipRect;
   int ylo, yhi;
-  if (!TriangleRows(x1, y1, x2, y2, x3, y3, c, LastRow::Drawn, ylo, yhi)) return false;
-  EdgeXUVS(x1, y1, x2, y2, u1, v1, u2, v2, s1, s2);
-  EdgeXUVS(x2, y2, x3, y3, u2, v2, u3, v3, s2, s3);
-  EdgeXUVS(x3, y3, x1, y1, u3, v3, u1, v1, s3, s1);
+  if (!TriangleRows(a, b, c, clip, rules.lastRow, ylo, yhi)) return false;
+  EdgeXUVS(a.x, a.y, b.x, b.y, a.u, a.v, b.u, b.v, a.s, b.s);
+  EdgeXUVS(b.x, b.y, c.x, c.y, b.u, b.v, c.u, c.v, b.s, c.s);
+  EdgeXUVS(c.x, c.y, a.x, a.y, c.u, c.v, a.u, a.v, c.s, a.s);
   for (int y = ylo; y <= yhi; ++y) {
     const int i = SpanIndex(y);
     RowSpan r;
-    if (!ClipRow(SpanStart.x[i], SpanEnd.x[i], c, true, r)) continue;
+    if (!ClipRow(SpanStart.x[i], SpanEnd.x[i], clip, rules.lastColumnDrawn, r)) continue;
     const RowValue u = StartRow(SpanStart.u[i], SpanEnd.u[i], r);
     const RowValue v = StartRow(SpanStart.v[i], SpanEnd.v[i], r);
     const RowValue s = StartRow(SpanStart.s[i], SpanEnd.s[i], r);
@@ -122,20 +121,20 @@ bool FillTexturedGouraud(int16_t x1, int16_t y1, int16_t u1, int16_t v1, int16_t
   return true;
 }
 
-bool FillTexturedEnv(int16_t x1, int16_t y1, int16_t u1, int16_t v1, int16_t envU1, int16_t envV1,
-                     int16_t x2, int16_t y2, int16_t u2, int16_t v2, int16_t envU2, int16_t envV2,
-                     int16_t x3, int16_t y3, int16_t u3, int16_t v3, int16_t envU3, int16_t envV3,
-                     const uint8_t* texture, const uint8_t* envMap, const uint8_t* shadeTable) {
-  const ClipBounds c = ClipRect;
+bool FillTexturedEnv(const FillVertex& a, const FillVertex& b, const FillVertex& c, const uint8_t* texture,
+                     const uint8_t* envMap, const uint8_t* shadeTable) {
+  constexpr FillRules rules = RulesOf(FillKind::TexturedEnv);
+  static_assert(!rules.flatRows && rules.horizontal == Horizontal::Up);  // the walker and rows below
+  const ClipBounds clip = ClipRect;
   int ylo, yhi;
-  if (!TriangleRows(x1, y1, x2, y2, x3, y3, c, LastRow::Rejected, ylo, yhi)) return false;
-  EdgeXUVEnv(x1, y1, x2, y2, u1, v1, u2, v2, envU1, envV1, envU2, envV2);
-  EdgeXUVEnv(x2, y2, x3, y3, u2, v2, u3, v3, envU2, envV2, envU3, envV3);
-  EdgeXUVEnv(x3, y3, x1, y1, u3, v3, u1, v1, envU3, envV3, envU1, envV1);
+  if (!TriangleRows(a, b, c, clip, rules.lastRow, ylo, yhi)) return false;
+  EdgeXUVEnv(a.x, a.y, b.x, b.y, a.u, a.v, b.u, b.v, a.envU, a.envV, b.envU, b.envV);
+  EdgeXUVEnv(b.x, b.y, c.x, c.y, b.u, b.v, c.u, c.v, b.envU, b.envV, c.envU, c.envV);
+  EdgeXUVEnv(c.x, c.y, a.x, a.y, c.u, c.v, a.u, a.v, c.envU, c.envV, a.envU, a.envV);
   for (int y = ylo; y <= yhi; ++y) {
     const int i = SpanIndex(y);
     RowSpan r;
-    if (!ClipRow(SpanStart.x[i], SpanEnd.x[i], c, true, r)) continue;
+    if (!ClipRow(SpanStart.x[i], SpanEnd.x[i], clip, rules.lastColumnDrawn, r)) continue;
     const RowValue u = StartRow(SpanStart.u[i], SpanEnd.u[i], r);
     const RowValue v = StartRow(SpanStart.v[i], SpanEnd.v[i], r);
     const RowValue eu = StartRow(SpanStart.envU[i], SpanEnd.envU[i], r);

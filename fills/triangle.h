@@ -5,24 +5,51 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "video/clip.h"
 #include "fills/edges.h"
+#include "fills/vertex.h"
+#include "video/clip.h"
 
 namespace fills_detail {
 
-// How a fill treats a triangle whose first row is the window's last row:
-// the flat, mixing, textured and light-mapped fills reject it, the others
-// draw it.
+// How a fill treats a triangle whose first row is the window's last row.
 enum class LastRow { Rejected, Drawn };
 
+// The triangle fills, each named after its function (FillFlat ...).
+enum class FillKind : uint8_t {
+  Flat, FlatMix, Gouraud, GouraudMix, Textured, TexturedShaded, TexturedGouraud, TexturedEnv
+};
+
+// The bounds rules of a fill, written here once: each fill reads its own
+// entry, and the cover (fills/coverage.h) the entry of the fill it stands for.
+struct FillRules {
+  Horizontal horizontal;  // where its edge walker puts a horizontal edge
+  LastRow lastRow;        // its first-row test
+  bool flatRows;          // the flat row rule (FlatRow), else the interpolating one (ClipRow)
+  bool lastColumnDrawn;   // for the interpolating row rule: a row starting on the last column is drawn
+};
+
+constexpr FillRules RulesOf(FillKind fill) {
+  switch (fill) {
+    case FillKind::Flat: return {Horizontal::Down, LastRow::Rejected, true, false};
+    case FillKind::FlatMix: return {Horizontal::Down, LastRow::Rejected, true, false};
+    case FillKind::Gouraud: return {Horizontal::Up, LastRow::Drawn, false, true};
+    case FillKind::GouraudMix: return {Horizontal::Up, LastRow::Rejected, false, false};
+    case FillKind::Textured: return {Horizontal::Up, LastRow::Rejected, false, true};
+    case FillKind::TexturedShaded: return {Horizontal::Up, LastRow::Drawn, false, true};
+    case FillKind::TexturedGouraud: return {Horizontal::Up, LastRow::Drawn, false, true};
+    case FillKind::TexturedEnv: return {Horizontal::Up, LastRow::Rejected, false, true};
+  }
+  return {Horizontal::Up, LastRow::Drawn, false, true};
+}
+
 // Rows ylo..yhi to process, or false when the triangle is rejected.
-inline bool TriangleRows(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, int16_t y3,
-                         const ClipBounds& c, LastRow lastRow, int& ylo, int& yhi) {
-  const int lo = std::max<int>(std::min({y1, y2, y3}), c.ymin);
-  const int hi = std::min<int>(std::max({y1, y2, y3}), c.ymax);
-  if (lastRow == LastRow::Rejected ? lo >= c.ymax : lo > c.ymax) return false;
-  if (hi < c.ymin || lo > hi) return false;
-  if (std::min({x1, x2, x3}) > c.xmax || std::max({x1, x2, x3}) < c.xmin) return false;
+inline bool TriangleRows(const FillVertex& a, const FillVertex& b, const FillVertex& c, const ClipBounds& clip,
+                         LastRow lastRow, int& ylo, int& yhi) {
+  const int lo = std::max<int>(std::min({a.y, b.y, c.y}), clip.ymin);
+  const int hi = std::min<int>(std::max({a.y, b.y, c.y}), clip.ymax);
+  if (lastRow == LastRow::Rejected ? lo >= clip.ymax : lo > clip.ymax) return false;
+  if (hi < clip.ymin || lo > hi) return false;
+  if (std::min({a.x, b.x, c.x}) > clip.xmax || std::max({a.x, b.x, c.x}) < clip.xmin) return false;
   ylo = lo;
   yhi = hi;
   return true;
@@ -35,7 +62,7 @@ struct RowSpan {
 };
 
 // The row rule of the interpolating fills. lastColumnDrawn: whether a row
-// starting on the last column is drawn (false for the mixing Gouraud fill).
+// starting on the last column is drawn (FillRules::lastColumnDrawn).
 inline bool ClipRow(int xs, int xe, const ClipBounds& c, bool lastColumnDrawn, RowSpan& r) {
   if (lastColumnDrawn ? xs > c.xmax : xs >= c.xmax) return false;
   if (xe < c.xmin) return false;

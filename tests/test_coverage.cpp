@@ -48,29 +48,40 @@ std::vector<RuleCase> Rules() {
   const Tables& t = TheTables();
   auto s = [](int i) { return static_cast<int16_t>(i * 37 + 11); };
   return {
-      {CoverRule::Flat, "flat", [](const Tri& r) { return FillFlat(r.x[0], r.y[0], r.x[1], r.y[1], r.x[2], r.y[2], 77); }},
+      {CoverRule::Flat, "flat",
+       [](const Tri& r) {
+         return FillFlat({.x = r.x[0], .y = r.y[0]}, {.x = r.x[1], .y = r.y[1]}, {.x = r.x[2], .y = r.y[2]}, 77);
+       }},
       {CoverRule::Gouraud, "gouraud",
-       [s](const Tri& r) { return FillGouraud(r.x[0], r.y[0], s(0), r.x[1], r.y[1], s(1), r.x[2], r.y[2], s(2)); }},
+       [s](const Tri& r) {
+         return FillGouraud({.x = r.x[0], .y = r.y[0], .s = s(0)}, {.x = r.x[1], .y = r.y[1], .s = s(1)},
+                            {.x = r.x[2], .y = r.y[2], .s = s(2)});
+       }},
       {CoverRule::Textured, "textured",
        [&t, s](const Tri& r) {
-         return FillTextured(r.x[0], r.y[0], s(0), s(1), r.x[1], r.y[1], s(2), s(3), r.x[2], r.y[2], s(4), s(5),
-                             t.texture.data());
+         return FillTextured({.x = r.x[0], .y = r.y[0], .u = s(0), .v = s(1)},
+                             {.x = r.x[1], .y = r.y[1], .u = s(2), .v = s(3)},
+                             {.x = r.x[2], .y = r.y[2], .u = s(4), .v = s(5)}, t.texture.data());
        }},
       {CoverRule::TexturedShaded, "textured shaded",
        [&t, s](const Tri& r) {
-         return FillTexturedShaded(r.x[0], r.y[0], s(0), s(1), r.x[1], r.y[1], s(2), s(3), r.x[2], r.y[2], s(4), s(5),
-                                   90, t.texture.data(), t.shade.data());
+         return FillTexturedShaded(
+             {.x = r.x[0], .y = r.y[0], .u = s(0), .v = s(1)}, {.x = r.x[1], .y = r.y[1], .u = s(2), .v = s(3)},
+             {.x = r.x[2], .y = r.y[2], .u = s(4), .v = s(5)}, 90, t.texture.data(), t.shade.data());
        }},
       {CoverRule::TexturedGouraud, "textured gouraud",
        [&t, s](const Tri& r) {
-         return FillTexturedGouraud(r.x[0], r.y[0], s(0), s(1), s(2), r.x[1], r.y[1], s(3), s(4), s(5), r.x[2],
-                                    r.y[2], s(6), s(7), s(8), t.texture.data(), t.shade.data());
+         return FillTexturedGouraud({.x = r.x[0], .y = r.y[0], .u = s(0), .v = s(1), .s = s(2)},
+                                    {.x = r.x[1], .y = r.y[1], .u = s(3), .v = s(4), .s = s(5)},
+                                    {.x = r.x[2], .y = r.y[2], .u = s(6), .v = s(7), .s = s(8)}, t.texture.data(),
+                                    t.shade.data());
        }},
       {CoverRule::TexturedEnv, "textured env",
        [&t, s](const Tri& r) {
-         return FillTexturedEnv(r.x[0], r.y[0], s(0), s(1), s(2), s(3), r.x[1], r.y[1], s(4), s(5), s(6), s(7),
-                                r.x[2], r.y[2], s(8), s(9), s(10), s(11), t.texture.data(), t.envMap.data(),
-                                t.shade.data());
+         return FillTexturedEnv({.x = r.x[0], .y = r.y[0], .u = s(0), .v = s(1), .envU = s(2), .envV = s(3)},
+                                {.x = r.x[1], .y = r.y[1], .u = s(4), .v = s(5), .envU = s(6), .envV = s(7)},
+                                {.x = r.x[2], .y = r.y[2], .u = s(8), .v = s(9), .envU = s(10), .envV = s(11)},
+                                t.texture.data(), t.envMap.data(), t.shade.data());
        }},
   };
 }
@@ -131,7 +142,8 @@ TEST(CoverTriangle, MarksExactlyWhatEachFillWrites) {
       std::memcpy(&start, &SpanStart, sizeof start);
       std::memcpy(&end, &SpanEnd, sizeof end);
       std::fill(mask.begin(), mask.end(), 0);
-      const CoverResult r = CoverTriangle(rc.rule, t.x[0], t.y[0], t.x[1], t.y[1], t.x[2], t.y[2], mask.data());
+      const CoverResult r = CoverTriangle(rc.rule, {.x = t.x[0], .y = t.y[0]}, {.x = t.x[1], .y = t.y[1]},
+                                          {.x = t.x[2], .y = t.y[2]}, mask.data());
       ASSERT_EQ(std::memcmp(&start, &SpanStart, sizeof start), 0) << rc.name << ": the cover wrote an edge table";
       ASSERT_EQ(std::memcmp(&end, &SpanEnd, sizeof end), 0) << rc.name << ": the cover wrote an edge table";
 
@@ -157,16 +169,22 @@ TEST(CoverTriangle, MarksExactlyWhatEachFillWrites) {
 TEST(CoverTriangle, RevealsOnlyPixelsNotMarkedBefore) {
   std::vector<uint64_t> mask(CoverMaskWords, 0);
   // A big triangle, then one inside it, then one reaching past it by a pixel.
-  EXPECT_TRUE(CoverTriangle(CoverRule::Flat, 0, 0, 0, 190, 300, 0, mask.data()).revealed);
-  const CoverResult inside = CoverTriangle(CoverRule::Flat, 10, 10, 10, 100, 100, 10, mask.data());
+  EXPECT_TRUE(
+      CoverTriangle(CoverRule::Flat, {.x = 0, .y = 0}, {.x = 0, .y = 190}, {.x = 300, .y = 0}, mask.data()).revealed);
+  const CoverResult inside =
+      CoverTriangle(CoverRule::Flat, {.x = 10, .y = 10}, {.x = 10, .y = 100}, {.x = 100, .y = 10}, mask.data());
   EXPECT_TRUE(inside.drawn);
   EXPECT_FALSE(inside.revealed);
-  EXPECT_TRUE(CoverTriangle(CoverRule::Textured, 250, 2, 250, 60, 319, 2, mask.data()).revealed);
+  EXPECT_TRUE(
+      CoverTriangle(CoverRule::Textured, {.x = 250, .y = 2}, {.x = 250, .y = 60}, {.x = 319, .y = 2}, mask.data())
+          .revealed);
   // Rejected by the fill's first-row test: nothing drawn, nothing revealed.
-  const CoverResult rejected = CoverTriangle(CoverRule::Flat, 10, 199, 20, 260, 40, 199, mask.data());
+  const CoverResult rejected =
+      CoverTriangle(CoverRule::Flat, {.x = 10, .y = 199}, {.x = 20, .y = 260}, {.x = 40, .y = 199}, mask.data());
   EXPECT_FALSE(rejected.drawn);
   EXPECT_FALSE(rejected.revealed);
-  const CoverResult lastRow = CoverTriangle(CoverRule::Gouraud, 10, 199, 20, 260, 40, 199, mask.data());
+  const CoverResult lastRow =
+      CoverTriangle(CoverRule::Gouraud, {.x = 10, .y = 199}, {.x = 20, .y = 260}, {.x = 40, .y = 199}, mask.data());
   EXPECT_TRUE(lastRow.drawn);  // the Gouraud fill draws a triangle starting on the last row
   EXPECT_TRUE(lastRow.revealed);
 }
@@ -219,7 +237,8 @@ TEST(CoverTriangle, RevealsExactlyWhenAPixelWasNotYetMarked) {
         fresh |= !written[i];
         written[i] = true;
       }
-      const CoverResult r = CoverTriangle(rc.rule, t.x[0], t.y[0], t.x[1], t.y[1], t.x[2], t.y[2], mask.data());
+      const CoverResult r = CoverTriangle(rc.rule, {.x = t.x[0], .y = t.y[0]}, {.x = t.x[1], .y = t.y[1]},
+                                          {.x = t.x[2], .y = t.y[2]}, mask.data());
       ASSERT_EQ(r.revealed, fresh) << rc.name << " (" << t.x[0] << "," << t.y[0] << ") (" << t.x[1] << ","
                                    << t.y[1] << ") (" << t.x[2] << "," << t.y[2] << ")";
       hidden += r.drawn && !r.revealed;

@@ -39,7 +39,8 @@ TEST(FlatFill, RowsOfListedTriangles) {
   };
   for (const FlatCase& c : cases) {
     FillCanvas canvas;
-    EXPECT_TRUE(FillFlat(c.t.x1, c.t.y1, c.t.x2, c.t.y2, c.t.x3, c.t.y3, 1)) << c.name;
+    EXPECT_TRUE(FillFlat({.x = c.t.x1, .y = c.t.y1}, {.x = c.t.x2, .y = c.t.y2}, {.x = c.t.x3, .y = c.t.y3}, 1))
+        << c.name;
     std::vector<RowRun> runs;
     for (size_t i = 0; i < c.rows.size(); ++i)
       runs.push_back({c.firstRow + static_cast<int>(i), c.rows[i][0], c.rows[i][1],
@@ -61,7 +62,8 @@ TEST(FlatFill, RejectsTrianglesOutsideTheWindow) {
   };
   for (const auto& c : cases) {
     FillCanvas canvas;
-    EXPECT_FALSE(FillFlat(c.t.x1, c.t.y1, c.t.x2, c.t.y2, c.t.x3, c.t.y3, 1)) << c.name;
+    EXPECT_FALSE(FillFlat({.x = c.t.x1, .y = c.t.y1}, {.x = c.t.x2, .y = c.t.y2}, {.x = c.t.x3, .y = c.t.y3}, 1))
+        << c.name;
     EXPECT_EQ(canvas.changed(), 0) << c.name;
   }
 }
@@ -141,7 +143,7 @@ TEST(FlatFill, FarVerticesStayInsideTheBuffers) {
   for (const Tri& t : cases) {
     FillCanvas canvas;
     for (int i = 0; i < SpanRows; ++i) SpanStart.x[i] = SpanEnd.x[i] = 12345;
-    FillFlat(t.x1, t.y1, t.x2, t.y2, t.x3, t.y3, 1);
+    FillFlat({.x = t.x1, .y = t.y1}, {.x = t.x2, .y = t.y2}, {.x = t.x3, .y = t.y3}, 1);
     EXPECT_EQ(SpanStart.x[SpanIndex(-448)], 12345);
     EXPECT_EQ(SpanEnd.x[SpanIndex(448)], 12345);
     EXPECT_EQ(SpanStart.x[SpanIndex(448)], 12345);
@@ -160,14 +162,15 @@ TEST(FlatFill, MixLooksUpScreenThenShade) {
     }
   const Tri t = {10, 0, 0, 30, 40, 25};
   FillCanvas coverage;
-  ASSERT_TRUE(FillFlat(t.x1, t.y1, t.x2, t.y2, t.x3, t.y3, 1));
+  ASSERT_TRUE(FillFlat({.x = t.x1, .y = t.y1}, {.x = t.x2, .y = t.y2}, {.x = t.x3, .y = t.y3}, 1));
   std::vector<uint8_t> mask = coverage.pixels;
 
   FillCanvas canvas;
   for (uint32_t i = 0; i < FullBufferSize; ++i) canvas.pixels[i] = static_cast<uint8_t>(i * 13 + i / 320);
   const std::vector<uint8_t> before = canvas.pixels;
   const int s = 77;
-  ASSERT_TRUE(FillFlatMix(t.x1, t.y1, t.x2, t.y2, t.x3, t.y3, s, mix.data(), shade.data()));
+  ASSERT_TRUE(FillFlatMix({.x = t.x1, .y = t.y1}, {.x = t.x2, .y = t.y2}, {.x = t.x3, .y = t.y3}, s, mix.data(),
+                          shade.data()));
   int mixed = 0;
   for (uint32_t i = 0; i < FullBufferSize; ++i) {
     const uint8_t want = mask[i] == 1 ? shade[mix[before[i] * 256 + s] * 256 + s] : before[i];
@@ -189,44 +192,55 @@ struct AnyFill {
 
 std::vector<AnyFill> EveryFill(const uint8_t* tb) {
   return {
-      {"FillFlat", [](const Tri& t, const int16_t* w) { return FillFlat(t.x1, t.y1, t.x2, t.y2, t.x3, t.y3, w[15]); },
+      {"FillFlat",
+       [](const Tri& t, const int16_t* w) {
+         return FillFlat({.x = t.x1, .y = t.y1}, {.x = t.x2, .y = t.y2}, {.x = t.x3, .y = t.y3}, w[15]);
+       },
        false, false},
       {"FillFlatMix",
        [tb](const Tri& t, const int16_t* w) {
-         return FillFlatMix(t.x1, t.y1, t.x2, t.y2, t.x3, t.y3, w[15], tb, tb);
+         return FillFlatMix({.x = t.x1, .y = t.y1}, {.x = t.x2, .y = t.y2}, {.x = t.x3, .y = t.y3}, w[15], tb, tb);
        },
        false, false},
       {"FillGouraud",
        [](const Tri& t, const int16_t* w) {
-         return FillGouraud(t.x1, t.y1, w[2], t.x2, t.y2, w[7], t.x3, t.y3, w[12]);
+         return FillGouraud({.x = t.x1, .y = t.y1, .s = w[2]}, {.x = t.x2, .y = t.y2, .s = w[7]},
+                            {.x = t.x3, .y = t.y3, .s = w[12]});
        },
        true, true},
       {"FillGouraudMix",
        [tb](const Tri& t, const int16_t* w) {
-         return FillGouraudMix(t.x1, t.y1, w[2], t.x2, t.y2, w[7], t.x3, t.y3, w[12], tb, tb);
+         return FillGouraudMix({.x = t.x1, .y = t.y1, .s = w[2]}, {.x = t.x2, .y = t.y2, .s = w[7]},
+                               {.x = t.x3, .y = t.y3, .s = w[12]}, tb, tb);
        },
        false, false},
       {"FillTextured",
        [tb](const Tri& t, const int16_t* w) {
-         return FillTextured(t.x1, t.y1, w[0], w[1], t.x2, t.y2, w[5], w[6], t.x3, t.y3, w[10], w[11], tb);
+         return FillTextured({.x = t.x1, .y = t.y1, .u = w[0], .v = w[1]},
+                             {.x = t.x2, .y = t.y2, .u = w[5], .v = w[6]},
+                             {.x = t.x3, .y = t.y3, .u = w[10], .v = w[11]}, tb);
        },
        false, true},
       {"FillTexturedShaded",
        [tb](const Tri& t, const int16_t* w) {
-         return FillTexturedShaded(t.x1, t.y1, w[0], w[1], t.x2, t.y2, w[5], w[6], t.x3, t.y3, w[10], w[11], w[15],
-                                   tb, tb);
+         return FillTexturedShaded({.x = t.x1, .y = t.y1, .u = w[0], .v = w[1]},
+                                   {.x = t.x2, .y = t.y2, .u = w[5], .v = w[6]},
+                                   {.x = t.x3, .y = t.y3, .u = w[10], .v = w[11]}, w[15], tb, tb);
        },
        true, true},
       {"FillTexturedGouraud",
        [tb](const Tri& t, const int16_t* w) {
-         return FillTexturedGouraud(t.x1, t.y1, w[0], w[1], w[2], t.x2, t.y2, w[5], w[6], w[7], t.x3, t.y3, w[10],
-                                    w[11], w[12], tb, tb);
+         return FillTexturedGouraud({.x = t.x1, .y = t.y1, .u = w[0], .v = w[1], .s = w[2]},
+                                    {.x = t.x2, .y = t.y2, .u = w[5], .v = w[6], .s = w[7]},
+                                    {.x = t.x3, .y = t.y3, .u = w[10], .v = w[11], .s = w[12]}, tb, tb);
        },
        true, true},
       {"FillTexturedEnv",
        [tb](const Tri& t, const int16_t* w) {
-         return FillTexturedEnv(t.x1, t.y1, w[0], w[1], w[3], w[4], t.x2, t.y2, w[5], w[6], w[8], w[9], t.x3, t.y3,
-                                w[10], w[11], w[13], w[14], tb, tb, tb);
+         return FillTexturedEnv({.x = t.x1, .y = t.y1, .u = w[0], .v = w[1], .envU = w[3], .envV = w[4]},
+                                {.x = t.x2, .y = t.y2, .u = w[5], .v = w[6], .envU = w[8], .envV = w[9]},
+                                {.x = t.x3, .y = t.y3, .u = w[10], .v = w[11], .envU = w[13], .envV = w[14]}, tb, tb,
+                                tb);
        },
        false, true},
   };

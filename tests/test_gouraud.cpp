@@ -47,7 +47,9 @@ TEST(Gouraud, RowsOfListedTriangles) {
   };
   for (const GouraudCase& t : cases) {
     FillCanvas canvas;
-    EXPECT_TRUE(FillGouraud(t.a.x, t.a.y, t.a.c, t.b.x, t.b.y, t.b.c, t.c.x, t.c.y, t.c.c)) << t.name;
+    EXPECT_TRUE(FillGouraud({.x = t.a.x, .y = t.a.y, .s = t.a.c}, {.x = t.b.x, .y = t.b.y, .s = t.b.c},
+                            {.x = t.c.x, .y = t.c.y, .s = t.c.c}))
+        << t.name;
     EXPECT_EQ(CompareRuns(canvas, t.rows), "") << t.name;
   }
 }
@@ -64,7 +66,8 @@ TEST(Gouraud, EqualValues) {
   };
   for (const auto& t : cases) {
     FillCanvas canvas;
-    ASSERT_TRUE(FillGouraud(t.a.x, t.a.y, t.a.c, t.b.x, t.b.y, t.b.c, t.c.x, t.c.y, t.c.c));
+    ASSERT_TRUE(FillGouraud({.x = t.a.x, .y = t.a.y, .s = t.a.c}, {.x = t.b.x, .y = t.b.y, .s = t.b.c},
+                            {.x = t.c.x, .y = t.c.y, .s = t.c.c}));
     int drawn = 0;
     for (uint8_t p : canvas.pixels)
       if (p != FillCanvas::Blank) {
@@ -96,13 +99,15 @@ TEST(Gouraud, MixUsesTheInterpolatedShade) {
     }
   const Vertex a = {-6, 2, 20}, b = {30, 60, 200}, c = {70, 10, 90};
   FillCanvas plain;  // the shade of every pixel, and which pixels are drawn
-  ASSERT_TRUE(FillGouraud(a.x, a.y, a.c, b.x, b.y, b.c, c.x, c.y, c.c));
+  ASSERT_TRUE(
+      FillGouraud({.x = a.x, .y = a.y, .s = a.c}, {.x = b.x, .y = b.y, .s = b.c}, {.x = c.x, .y = c.y, .s = c.c}));
   const std::vector<uint8_t> s = plain.pixels;
 
   FillCanvas canvas;
   for (uint32_t i = 0; i < FullBufferSize; ++i) canvas.pixels[i] = static_cast<uint8_t>(i * 7 + i / 320);
   const std::vector<uint8_t> before = canvas.pixels;
-  ASSERT_TRUE(FillGouraudMix(a.x, a.y, a.c, b.x, b.y, b.c, c.x, c.y, c.c, mix.data(), shade.data()));
+  ASSERT_TRUE(FillGouraudMix({.x = a.x, .y = a.y, .s = a.c}, {.x = b.x, .y = b.y, .s = b.c},
+                             {.x = c.x, .y = c.y, .s = c.c}, mix.data(), shade.data()));
   int mixed = 0;
   for (uint32_t i = 0; i < FullBufferSize; ++i) {
     const bool drawn = plain.pixels[i] != FillCanvas::Blank;

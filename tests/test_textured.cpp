@@ -65,8 +65,9 @@ TEST(Textured, RowsOfListedTriangles) {
   for (const TexturedCase& t : Listed) {
     for (int which = 0; which < 2; ++which) {
       FillCanvas canvas;
-      EXPECT_TRUE(FillTextured(t.a.x, t.a.y, t.a.u, t.a.v, t.b.x, t.b.y, t.b.u, t.b.v, t.c.x, t.c.y, t.c.u, t.c.v,
-                               which == 0 ? TexU.data() : TexV.data()));
+      EXPECT_TRUE(FillTextured(
+          {.x = t.a.x, .y = t.a.y, .u = t.a.u, .v = t.a.v}, {.x = t.b.x, .y = t.b.y, .u = t.b.u, .v = t.b.v},
+          {.x = t.c.x, .y = t.c.y, .u = t.c.u, .v = t.c.v}, which == 0 ? TexU.data() : TexV.data()));
       EXPECT_EQ(CompareRuns(canvas, which == 0 ? t.u : t.v), "") << t.name << (which == 0 ? ": u" : ": v");
     }
   }
@@ -82,8 +83,9 @@ TEST(Textured, IdentityShadeGivesTheTexels) {
       const auto& want = which == 0 ? t.u : t.v;
       {
         FillCanvas canvas;
-        EXPECT_TRUE(FillTexturedShaded(t.a.x, t.a.y, t.a.u, t.a.v, t.b.x, t.b.y, t.b.u, t.b.v, t.c.x, t.c.y, t.c.u,
-                                       t.c.v, 123, tex, identity.data()));
+        EXPECT_TRUE(FillTexturedShaded({.x = t.a.x, .y = t.a.y, .u = t.a.u, .v = t.a.v},
+                                       {.x = t.b.x, .y = t.b.y, .u = t.b.u, .v = t.b.v},
+                                       {.x = t.c.x, .y = t.c.y, .u = t.c.u, .v = t.c.v}, 123, tex, identity.data()));
         EXPECT_EQ(CompareRuns(canvas, want), "") << "shaded " << t.name;
       }
       // Its v runs in floating point and rounds halves to even: the edge value
@@ -91,8 +93,10 @@ TEST(Textured, IdentityShadeGivesTheTexels) {
       std::vector<RowRun> wantGouraud = want;
       if (which == 1 && &t == &Listed[1]) wantGouraud[1].values.assign(6, 22);
       FillCanvas canvas;
-      EXPECT_TRUE(FillTexturedGouraud(t.a.x, t.a.y, t.a.u, t.a.v, 10, t.b.x, t.b.y, t.b.u, t.b.v, 200, t.c.x, t.c.y,
-                                      t.c.u, t.c.v, 77, tex, identity.data()));
+      EXPECT_TRUE(FillTexturedGouraud({.x = t.a.x, .y = t.a.y, .u = t.a.u, .v = t.a.v, .s = 10},
+                                      {.x = t.b.x, .y = t.b.y, .u = t.b.u, .v = t.b.v, .s = 200},
+                                      {.x = t.c.x, .y = t.c.y, .u = t.c.u, .v = t.c.v, .s = 77}, tex,
+                                      identity.data()));
       EXPECT_EQ(CompareRuns(canvas, wantGouraud), "") << "gouraud " << t.name;
     }
   }
@@ -107,17 +111,20 @@ TEST(Textured, LightingLooksUpTexelThenShade) {
   const int16_t sa = 30, sb = 220, sc = 100;
 
   FillCanvas texels;
-  ASSERT_TRUE(FillTextured(a.x, a.y, a.u, a.v, b.x, b.y, b.u, b.v, c.x, c.y, c.u, c.v, TexU.data()));
+  ASSERT_TRUE(FillTextured({.x = a.x, .y = a.y, .u = a.u, .v = a.v}, {.x = b.x, .y = b.y, .u = b.u, .v = b.v},
+                           {.x = c.x, .y = c.y, .u = c.u, .v = c.v}, TexU.data()));
   FillCanvas shades;
-  ASSERT_TRUE(FillGouraud(a.x, a.y, sa, b.x, b.y, sb, c.x, c.y, sc));
+  ASSERT_TRUE(
+      FillGouraud({.x = a.x, .y = a.y, .s = sa}, {.x = b.x, .y = b.y, .s = sb}, {.x = c.x, .y = c.y, .s = sc}));
   ASSERT_EQ(texels.changed(), shades.changed());
 
   FillCanvas shaded;
-  ASSERT_TRUE(FillTexturedShaded(a.x, a.y, a.u, a.v, b.x, b.y, b.u, b.v, c.x, c.y, c.u, c.v, 61, TexU.data(),
-                                 lit.data()));
+  ASSERT_TRUE(FillTexturedShaded({.x = a.x, .y = a.y, .u = a.u, .v = a.v}, {.x = b.x, .y = b.y, .u = b.u, .v = b.v},
+                                 {.x = c.x, .y = c.y, .u = c.u, .v = c.v}, 61, TexU.data(), lit.data()));
   FillCanvas gouraud;
-  ASSERT_TRUE(FillTexturedGouraud(a.x, a.y, a.u, a.v, sa, b.x, b.y, b.u, b.v, sb, c.x, c.y, c.u, c.v, sc,
-                                  TexU.data(), lit.data()));
+  ASSERT_TRUE(FillTexturedGouraud({.x = a.x, .y = a.y, .u = a.u, .v = a.v, .s = sa},
+                                  {.x = b.x, .y = b.y, .u = b.u, .v = b.v, .s = sb},
+                                  {.x = c.x, .y = c.y, .u = c.u, .v = c.v, .s = sc}, TexU.data(), lit.data()));
   int drawn = 0;
   for (uint32_t i = 0; i < FullBufferSize; ++i) {
     if (texels.pixels[i] == FillCanvas::Blank) {
@@ -154,9 +161,10 @@ TEST(Textured, LightMapCoordinates) {
     };
     for (const auto& view : views) {
       FillCanvas canvas;
-      EXPECT_TRUE(FillTexturedEnv(t.a.x, t.a.y, t.a.u, t.a.v, t.a.u, t.a.v, t.b.x, t.b.y, t.b.u, t.b.v, t.b.u, t.b.v,
-                                  t.c.x, t.c.y, t.c.u, t.c.v, t.c.u, t.c.v, view.tex.data(), view.env.data(),
-                                  view.shade.data()));
+      EXPECT_TRUE(FillTexturedEnv({.x = t.a.x, .y = t.a.y, .u = t.a.u, .v = t.a.v, .envU = t.a.u, .envV = t.a.v},
+                                  {.x = t.b.x, .y = t.b.y, .u = t.b.u, .v = t.b.v, .envU = t.b.u, .envV = t.b.v},
+                                  {.x = t.c.x, .y = t.c.y, .u = t.c.u, .v = t.c.v, .envU = t.c.u, .envV = t.c.v},
+                                  view.tex.data(), view.env.data(), view.shade.data()));
       EXPECT_EQ(CompareRuns(canvas, view.want), "") << t.name << ": " << view.what;
     }
   }
@@ -211,7 +219,9 @@ TEST(Textured, WideRowsLookUpEveryPixelsOwnEntries) {
     auto coordinate = [&](const int16_t* a, const int16_t* b, const int16_t* d, const std::vector<uint8_t>& t,
                           uint8_t background) {
       return drawOn(background, [&] {
-        return FillTextured(c.a.x, c.a.y, a[0], a[1], c.b.x, c.b.y, b[0], b[1], c.c.x, c.c.y, d[0], d[1], t.data());
+        return FillTextured({.x = c.a.x, .y = c.a.y, .u = a[0], .v = a[1]},
+                            {.x = c.b.x, .y = c.b.y, .u = b[0], .v = b[1]},
+                            {.x = c.c.x, .y = c.c.y, .u = d[0], .v = d[1]}, t.data());
       });
     };
     const int16_t ta[2] = {c.a.u, c.a.v}, tb[2] = {c.b.u, c.b.v}, tc[2] = {c.c.u, c.c.v};
@@ -221,9 +231,10 @@ TEST(Textured, WideRowsLookUpEveryPixelsOwnEntries) {
     const std::vector<uint8_t> ev = coordinate(c.ea, c.eb, c.ec, TexV, FillCanvas::Blank);
     const std::vector<uint8_t> probe = coordinate(ta, tb, tc, TexU, 0x01);  // which pixels are written
     FillCanvas drawn;
-    ASSERT_TRUE(FillTexturedEnv(c.a.x, c.a.y, c.a.u, c.a.v, c.ea[0], c.ea[1], c.b.x, c.b.y, c.b.u, c.b.v, c.eb[0],
-                                c.eb[1], c.c.x, c.c.y, c.c.u, c.c.v, c.ec[0], c.ec[1], tex.data(), env.data(),
-                                lit.data()));
+    ASSERT_TRUE(FillTexturedEnv({.x = c.a.x, .y = c.a.y, .u = c.a.u, .v = c.a.v, .envU = c.ea[0], .envV = c.ea[1]},
+                                {.x = c.b.x, .y = c.b.y, .u = c.b.u, .v = c.b.v, .envU = c.eb[0], .envV = c.eb[1]},
+                                {.x = c.c.x, .y = c.c.y, .u = c.c.u, .v = c.c.v, .envU = c.ec[0], .envV = c.ec[1]},
+                                tex.data(), env.data(), lit.data()));
     int pixels = 0;
     for (uint32_t i = 0; i < FullBufferSize; ++i) {
       const bool written = u[i] != FillCanvas::Blank || probe[i] != 0x01;
