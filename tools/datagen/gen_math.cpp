@@ -79,13 +79,20 @@ double CosPoly(double s) {
 
 }  // namespace
 
-double Sin(double x) {
+namespace {
+
+// x reduced to s in about -pi/4..pi/4 and its quarter turn, 0 to 3.
+int QuarterTurn(double x, double& s) {
   double k = std::nearbyint(x / TwoPi);
   double r = x - k * TwoPi;
   double q = std::nearbyint(r / HalfPi);
-  double s = r - q * HalfPi;
-  int qi = Wrap(static_cast<int>(q), 4);
-  switch (qi) {
+  s = r - q * HalfPi;
+  return Wrap(static_cast<int>(q), 4);
+}
+
+// The sine of s plus quarter turns.
+double SinTurned(double s, int quarter) {
+  switch (quarter & 3) {
     case 0: return SinPoly(s);
     case 1: return CosPoly(s);
     case 2: return -SinPoly(s);
@@ -93,18 +100,19 @@ double Sin(double x) {
   }
 }
 
+}  // namespace
+
+double Sin(double x) {
+  double s;
+  const int quarter = QuarterTurn(x, s);
+  return SinTurned(s, quarter);
+}
+
+// The cosine is the sine a quarter turn on.
 double Cos(double x) {
-  double k = std::nearbyint(x / TwoPi);
-  double r = x - k * TwoPi;
-  double q = std::nearbyint(r / HalfPi);
-  double s = r - q * HalfPi;
-  int qi = Wrap(static_cast<int>(q), 4);
-  switch (qi) {
-    case 0: return CosPoly(s);
-    case 1: return -SinPoly(s);
-    case 2: return -CosPoly(s);
-    default: return SinPoly(s);
-  }
+  double s;
+  const int quarter = QuarterTurn(x, s);
+  return SinTurned(s, quarter + 1);
 }
 
 double SinDeg(double deg) { return Sin(deg * (Pi / 180.0)); }
