@@ -121,16 +121,20 @@ TEST(FrameCaptureTest, ShotsTakeTheFirstFrameAtOrAfterTheirTimeAndRecordTakesEve
   s.capture.shotsMs = {100, 0, 15, 16, 5000};
   s.capture.outDir = out.path();
   s.capture.recordDir = rec.path();
-  HeadlessHost host(s);
   uint8_t pixels[64000];
   uint8_t palette[768];
   for (int i = 0; i < 768; ++i) palette[i] = static_cast<uint8_t>(i / 3 % 64);
   std::vector<uint64_t> shownAtMs;
-  for (int frame = 0; frame < 10; ++frame) {
-    std::memset(pixels, frame * 5, sizeof pixels);  // colour = frame * 5
-    host.Present(pixels, palette);
-    shownAtMs.push_back(host.ClockMicros() / 1000);
-    host.WaitRefresh();
+  {
+    // The recorded frames are written on worker threads: they are all on
+    // disk once the host has ended.
+    HeadlessHost host(s);
+    for (int frame = 0; frame < 10; ++frame) {
+      std::memset(pixels, frame * 5, sizeof pixels);  // colour = frame * 5
+      host.Present(pixels, palette);
+      shownAtMs.push_back(host.ClockMicros() / 1000);
+      host.WaitRefresh();
+    }
   }
   for (uint32_t ms : {0u, 15u, 16u, 100u}) {
     SCOPED_TRACE(ms);
