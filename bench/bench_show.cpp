@@ -14,7 +14,7 @@
 #include "control/setup_menu.h"
 #include "data/memory.h"
 #include "parts/show_parts.h"
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
 #include "platform/host.h"
 #include "platform/report.h"
 

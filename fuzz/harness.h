@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
 
 // An entry as it is to be stored: plain, or run-length packed.
 struct ImageEntry {

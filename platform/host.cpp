@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
 
 namespace {
 Host* current = nullptr;

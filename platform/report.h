@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/output_file.h"
+#include "platform/outputs/output_file.h"
 
 struct PartRecord {
   int row = 0;

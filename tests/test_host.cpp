@@ -11,13 +11,13 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
 #include "platform/options.h"
-#include "platform/png_writer.h"
+#include "platform/outputs/png_writer.h"
 #include "platform/progress_line.h"
 #include "platform/report.h"
-#include "platform/scan_codes.h"
-#include "platform/window_host.h"
+#include "platform/window/scan_codes.h"
+#include "platform/window/window_host.h"
 #include "support/archive_fixture.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <functional>
 #include <random>
 
-#include "platform/output_file.h"
-#include "platform/png_writer.h"
+#include "platform/outputs/output_file.h"
+#include "platform/outputs/png_writer.h"
 #include "platform/report.h"
-#include "platform/wav_writer.h"
+#include "platform/outputs/wav_writer.h"
 #include "support/archive_fixture.h"
 #include "support/child_process.h"
 #include "support/module_fixture.h"

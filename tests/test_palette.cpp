@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "data/archive.h"
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
 #include "video/screen.h"
 #include "data/memory.h"
 #include "support/archive_fixture.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "data/archive.h"
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
 #include "support/part_fixture.h"
 #include "video/picture.h"
 

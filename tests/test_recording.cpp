@@ -11,12 +11,12 @@
 #include <algorithm>
 
 #include "platform/early_end.h"
-#include "platform/headless_host.h"
-#include "platform/png_queue.h"
-#include "platform/png_writer.h"
-#include "platform/video_frames.h"
-#include "platform/video_pipe.h"
-#include "platform/wav_writer.h"
+#include "platform/headless/headless_host.h"
+#include "platform/outputs/png_queue.h"
+#include "platform/outputs/png_writer.h"
+#include "platform/outputs/video_frames.h"
+#include "platform/outputs/video_pipe.h"
+#include "platform/outputs/wav_writer.h"
 #include "support/archive_fixture.h"
 #include "support/child_process.h"
 

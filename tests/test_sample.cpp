@@ -10,7 +10,7 @@
 #include "control/sound.h"
 #include "data/memory.h"
 #include "control/sample.h"
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
 #include "support/archive_fixture.h"
 
 namespace {

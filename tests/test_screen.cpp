@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "data/memory.h"
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
 #include "video/palette.h"
 #include "video/screen.h"
 

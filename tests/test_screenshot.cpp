@@ -10,7 +10,7 @@
 
 #include <unistd.h>
 
-#include "platform/screenshot.h"
+#include "platform/outputs/screenshot.h"
 #include "platform/tick_thread.h"
 
 namespace {

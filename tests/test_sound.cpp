@@ -16,7 +16,7 @@
 #include "control/sound.h"
 #include "control/sound_music.h"
 #include "control/timer.h"
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
 #include "support/archive_fixture.h"
 #include "support/module_fixture.h"
 

@@ -4,7 +4,7 @@
 
 #include "control/demo.h"
 #include "control/timer.h"
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/window_audio.h"
-#include "platform/window_host.h"
+#include "platform/window/window_audio.h"
+#include "platform/window/window_host.h"
 
 namespace {
 

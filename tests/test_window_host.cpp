@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "platform/frame_chooser.h"
-#include "platform/png_writer.h"
+#include "platform/outputs/png_writer.h"
 #include "platform/refresh_account.h"
-#include "platform/window_host.h"
-#include "platform/window_scaler.h"
+#include "platform/window/window_host.h"
+#include "platform/window/window_scaler.h"
 #include "support/archive_fixture.h"
 
 namespace fs = std::filesystem;

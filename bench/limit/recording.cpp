@@ -10,7 +10,7 @@
 #include "data/program_end.h"
 #include "parts/show_parts.h"
 #include "engine3d/scene_probe.h"
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
 #include "platform/host.h"
 #include "video/screen.h"
 

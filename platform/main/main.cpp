@@ -18,13 +18,13 @@
 #include "data/program_end.h"
 #include "parts/show_parts.h"
 #include "platform/early_end.h"
-#include "platform/frame_capture.h"
-#include "platform/headless_host.h"
+#include "platform/outputs/frame_capture.h"
+#include "platform/headless/headless_host.h"
 #include "platform/host.h"
 #include "platform/options.h"
 #include "platform/progress_line.h"
 #include "platform/report.h"
-#include "platform/window_host.h"
+#include "platform/window/window_host.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "data/archive_writer.h"
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
 #include "support/archive_fixture.h"
 
 // "TARVE.SPR" with the built-in slot sizes (every pixel colour 1) and a

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "data/memory.h"
-#include "platform/png_writer.h"
+#include "platform/outputs/png_writer.h"
 #include "video/effects.h"
 #include "video/palette.h"
 #include "video/screen.h"

@@ -15,7 +15,7 @@
 #include "data/memory.h"
 #include "data/program_end.h"
 #include "parts/show_parts.h"
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
 #include "platform/report.h"
 #include "support/archive_fixture.h"
 #include "support/demo_fixture.h"

@@ -6,7 +6,7 @@
 
 #include "datagen.h"
 #include "generate_threaded.h"
-#include "platform/output_file.h"
+#include "platform/outputs/output_file.h"
 
 // Through a temporary file of its own, created exclusively beside the
 // output and renamed over it when whole (OutputFile).

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "composition.h"
-#include "platform/output_file.h"
+#include "platform/outputs/output_file.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "commands.h"
-#include "platform/output_file.h"
+#include "platform/outputs/output_file.h"
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, std::string& error) {
   std::error_code ec;

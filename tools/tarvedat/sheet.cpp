@@ -19,7 +19,7 @@
 #include "engine3d/texture.h"
 #include "engine3d/vecmath.h"
 #include "parts/greetings.h"
-#include "platform/png_writer.h"
+#include "platform/outputs/png_writer.h"
 #include "video/palette.h"
 #include "video/picture.h"
 #include "video/screen.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/av_recorder.h"
-#include "platform/frame_capture.h"
+#include "platform/outputs/av_recorder.h"
+#include "platform/outputs/frame_capture.h"
 #include "platform/host.h"
 
 struct HeadlessSettings {

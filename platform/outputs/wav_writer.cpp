@@ -1,5 +1,5 @@
 // The wave file writer (see wav_writer.h).
-#include "platform/wav_writer.h"
+#include "platform/outputs/wav_writer.h"
 
 #include <algorithm>
 

@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/frame_capture.h"
+#include "platform/outputs/frame_capture.h"
 #include "platform/host.h"
-#include "platform/window_audio.h"
+#include "platform/window/window_audio.h"
 
 // How frames reach the window: through an SDL renderer on the graphics card,
 // or scaled on the processor into the window's own surface (WindowScaler). The

@@ -1,5 +1,5 @@
 // The video maker (see video_pipe.h).
-#include "platform/video_pipe.h"
+#include "platform/outputs/video_pipe.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "platform/host.h"
-#include "platform/video_frames.h"
+#include "platform/outputs/video_frames.h"
 
 extern char** environ;
 

@@ -1,5 +1,5 @@
 // Whole files only (see output_file.h).
-#include "platform/output_file.h"
+#include "platform/outputs/output_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

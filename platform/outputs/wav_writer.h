@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/output_file.h"
+#include "platform/outputs/output_file.h"
 
 class WavWriter {
  public:

@@ -1,4 +1,4 @@
-#include "platform/window_host.h"
+#include "platform/window/window_host.h"
 
 #include <SDL.h>
 
@@ -16,15 +16,15 @@
 
 #include "platform/early_end.h"
 #include "platform/frame_chooser.h"
-#include "platform/png_writer.h"
+#include "platform/outputs/png_writer.h"
 #include "platform/refresh_account.h"
 #include "platform/report.h"
-#include "platform/scan_codes.h"
-#include "platform/screenshot.h"
+#include "platform/window/scan_codes.h"
+#include "platform/outputs/screenshot.h"
 #include "platform/tick_thread.h"
-#include "platform/window_audio.h"
-#include "platform/window_renderer_check.h"
-#include "platform/window_scaler.h"
+#include "platform/window/window_audio.h"
+#include "platform/window/window_renderer_check.h"
+#include "platform/window/window_scaler.h"
 
 namespace {
 

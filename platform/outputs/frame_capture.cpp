@@ -1,12 +1,12 @@
-#include "platform/frame_capture.h"
+#include "platform/outputs/frame_capture.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
 #include "platform/early_end.h"
-#include "platform/output_file.h"
-#include "platform/png_writer.h"
+#include "platform/outputs/output_file.h"
+#include "platform/outputs/png_writer.h"
 #include "platform/report.h"
 
 FrameCapture::FrameCapture(CaptureSettings settings) : settings_(std::move(settings)) {

@@ -1,5 +1,5 @@
 // SDL scan codes to PC scan codes (see scan_codes.h).
-#include "platform/scan_codes.h"
+#include "platform/window/scan_codes.h"
 
 #include <SDL.h>
 

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/video_pipe.h"
-#include "platform/wav_writer.h"
+#include "platform/outputs/video_pipe.h"
+#include "platform/outputs/wav_writer.h"
 
 struct RecordingSettings {
   std::string recordDir;  // non-empty: DIR/audio.wav

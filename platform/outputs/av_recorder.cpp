@@ -1,5 +1,5 @@
 // The sound and video outputs of a host (see av_recorder.h).
-#include "platform/av_recorder.h"
+#include "platform/outputs/av_recorder.h"
 
 #include <filesystem>
 

@@ -1,10 +1,10 @@
 // Numbered screenshots (see screenshot.h).
-#include "platform/screenshot.h"
+#include "platform/outputs/screenshot.h"
 
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/png_writer.h"
+#include "platform/outputs/png_writer.h"
 
 bool SaveScreenshot(const std::string& dir, const uint8_t* pixels, const uint8_t* palette) {
   std::error_code ec;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/png_queue.h"
+#include "platform/outputs/png_queue.h"
 
 struct CaptureSettings {
   std::vector<uint32_t> shotsMs;  // shot-<MS>.png at the first frame at or after MS

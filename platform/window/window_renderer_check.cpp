@@ -1,5 +1,5 @@
 // Whether a renderer draws in software (see window_renderer_check.h).
-#include "platform/window_renderer_check.h"
+#include "platform/window/window_renderer_check.h"
 
 #include <SDL.h>
 

@@ -1,5 +1,5 @@
 // The window host's sound device and its clock (see window_audio.h).
-#include "platform/window_audio.h"
+#include "platform/window/window_audio.h"
 
 #include <SDL.h>
 #include <fcntl.h>

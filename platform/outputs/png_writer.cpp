@@ -1,11 +1,11 @@
-#include "platform/png_writer.h"
+#include "platform/outputs/png_writer.h"
 
 #include <png.h>
 
 #include <cerrno>
 #include <csetjmp>
 
-#include "platform/output_file.h"
+#include "platform/outputs/output_file.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The recorded frames' writers (see png_queue.h).
-#include "platform/png_queue.h"
+#include "platform/outputs/png_queue.h"
 
 #include <sched.h>
 
 #include <algorithm>
 
-#include "platform/png_writer.h"
+#include "platform/outputs/png_writer.h"
 
 namespace {
 constexpr std::size_t FrameBytes = 320 * 200;

@@ -1,5 +1,5 @@
 // The screen as video planes (see video_frames.h).
-#include "platform/video_frames.h"
+#include "platform/outputs/video_frames.h"
 
 #include <cmath>
 

@@ -28,7 +28,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/output_file.h"
+#include "platform/outputs/output_file.h"
 
 enum class VideoSize { Native, Sharp };
 
