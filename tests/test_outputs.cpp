@@ -309,6 +309,14 @@ TEST(Outputs, DevicesFifosAndStandardStreamsAreWrittenNotReplaced) {
         const std::size_t at = written.find("RIFF");
         ASSERT_NE(at, std::string::npos);
         EXPECT_EQ(written.substr(at + 36, 4), "data");
+        // A stream's header counts as many bytes as it can: no end is known.
+        const auto le32 = [&](std::size_t i) {
+          uint32_t v = 0;
+          for (int k = 3; k >= 0; --k) v = v << 8 | static_cast<uint8_t>(written[i + static_cast<std::size_t>(k)]);
+          return v;
+        };
+        EXPECT_EQ(le32(at + 40), 0xFFFFFFFFu - 36);
+        EXPECT_EQ(le32(at + 4), 0xFFFFFFFFu);
         EXPECT_GT(written.size() - at, 44u + 2 * 44100 * 4);
       }
     } else {
@@ -491,7 +499,10 @@ TEST(Outputs, AFailedOutputGivesOneLineWithTheRealCause) {
     GTEST_SKIP() << "cannot make a read-only tmpfs here";
   const std::string ro = readOnly.path();
   std::string manyShots = "1000";
-  for (int ms = 2000; ms <= 150000; ms += 1000) manyShots += "," + std::to_string(ms);
+  for (int ms = 2000; ms <= 150000; ms += 1000) {
+    manyShots += ',';
+    manyShots += std::to_string(ms);
+  }
   FillUp(disk.path());
   struct Case {
     std::vector<std::string> args;
