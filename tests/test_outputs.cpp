@@ -527,3 +527,34 @@ TEST(Outputs, AFailedOutputGivesOneLineWithTheRealCause) {
   }
   EXPECT_TRUE(LeftoverTemporaries(disk.path()).empty());
 }
+
+// --record onto a disk that fills up: the folder holds an unbroken run of
+// frames from the first, and the message names the first frame missing.
+TEST(Outputs, ARecordOnAFullDiskLeavesAnUnbrokenRunOfFrames) {
+  const std::string data = GeneratedDataDir();
+  if (data.empty()) GTEST_SKIP() << "no generated data";
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    SCOPED_TRACE(attempt);
+    SmallDisk disk(2048);
+    if (!disk.ok()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    TempDir io;
+    const ChildRun run =
+        StartChild(TarveProgram(), {"--headless", "--data", data, "--record", disk.path() + "/rec"}, ".", io.path());
+    EXPECT_EQ(ExitCode(WaitChild(run.pid, 120000)), 3);
+    std::vector<int> frames;
+    for (const auto& e : fs::directory_iterator(disk.path() + "/rec")) {
+      const std::string name = e.path().filename().string();
+      if (name.starts_with("frame-")) frames.push_back(std::stoi(name.substr(6, 6)));
+    }
+    std::sort(frames.begin(), frames.end());
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.front(), 0);
+    EXPECT_EQ(frames.back(), static_cast<int>(frames.size()) - 1) << "a hole among the frames";
+    char missing[32];
+    std::snprintf(missing, sizeof missing, "rec/frame-%06d.png", static_cast<int>(frames.size()));
+    const std::string err = ReadFileText(run.err);
+    EXPECT_NE(err.find(missing), std::string::npos) << err;
+    EXPECT_EQ(Count(err, "rec/frame-"), 1u) << err;
+    EXPECT_TRUE(LeftoverTemporaries(disk.path()).empty());
+  }
+}
