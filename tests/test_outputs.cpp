@@ -558,3 +558,27 @@ TEST(Outputs, ARecordOnAFullDiskLeavesAnUnbrokenRunOfFrames) {
     EXPECT_TRUE(LeftoverTemporaries(disk.path()).empty());
   }
 }
+
+// Started with its standard streams closed, the program takes none of their
+// numbers for a file of its own: the warnings and the closing text it
+// writes there never reach the report.
+TEST(Outputs, ClosedStandardStreamsLeaveTheReportAlone) {
+  const std::string data = GeneratedDataDir();
+  if (data.empty()) GTEST_SKIP() << "no generated data";
+  TempDir out, io;
+  const std::string report = out.path() + "/r.json";
+  // A shot past the end of the run: a warning on standard error at the end.
+  const ChildRun run =
+      StartChild(TarveProgram(), {"--headless", "--data", data, "--escape-at", "500", "--shots", "999999", "--report",
+                                  report},
+                 ".", io.path(), "", [] {
+                   close(0);
+                   close(1);
+                   close(2);
+                 });
+  EXPECT_EQ(ExitCode(WaitChild(run.pid, 30000)), 0);
+  const std::string json = ReadFileText(report);
+  EXPECT_TRUE(json.starts_with("{\n  \"exit_text\": ")) << json.substr(0, 200);
+  EXPECT_EQ(json.find("tarve:"), std::string::npos) << json.substr(0, 200);
+  EXPECT_EQ(json.find("MIDAS by Sahara Surfers\n"), std::string::npos) << "the closing text in the report";
+}

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "control/demo.h"
@@ -102,9 +103,24 @@ CaptureSettings CaptureOf(const Options& o) {
   return c;
 }
 
+// A standard stream closed by the caller gets /dev/null, so that no file
+// the program opens later (a pipe, an output's temporary file) takes its
+// number and receives the closing text or the messages.
+void OpenClosedStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1) continue;
+    const int opened = open("/dev/null", O_RDWR);
+    if (opened >= 0 && opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  OpenClosedStandardStreams();
   CatchEndSignals();
   Options options;
   std::string error;
