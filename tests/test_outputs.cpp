@@ -362,6 +362,7 @@ TEST(Outputs, NamesOfOneFileAreRefusedBeforeTheShow) {
       {{"--record", "fresh", "--wav", "fresh/audio.wav"}, "--record fresh", "--wav fresh/audio.wav"},
       {{"--record", "rec", "--report", "rec/./frame-000004.png"}, "--record rec", "frame-000004.png"},
       {{"--shots", "1000", "--out", "sub", "--wav", "sub/shot-1000.png"}, "--shots 1000", "--wav sub/shot-1000.png"},
+      {{"--shots", "1000", "--out", "shots", "--report", "./shots"}, "--out shots", "--report ./shots"},
       {{"--wav", "TARVE.MOD"}, "--wav TARVE.MOD", "TARVE.MOD"},
       {{"--report", "./here/TARVE.DAT"}, "--report ./here/TARVE.DAT", "TARVE.DAT"},
       {{"--record", ".", "--report", "audio.wav"}, "--record .", "--report audio.wav"},
@@ -383,6 +384,7 @@ TEST(Outputs, NamesOfOneFileAreRefusedBeforeTheShow) {
   EXPECT_EQ(ReadFileText(d + "/TARVE.MOD"), "the music");
   EXPECT_EQ(ReadFileText(d + "/a.wav"), "an earlier run's");
   EXPECT_FALSE(fs::exists(d + "/fresh"));
+  EXPECT_FALSE(fs::exists(d + "/shots"));
   EXPECT_TRUE(fs::is_empty(d + "/rec"));
   EXPECT_TRUE(LeftoverTemporaries(d).empty());
 }

@@ -37,6 +37,7 @@ Place PlaceOf(const std::string& name) {
 struct Named {
   std::string what;  // how the command line names it
   Place place;
+  bool folder = false;  // two outputs may share a folder
 };
 
 // frame-NNNNNN.png, the name of a recorded frame.
@@ -61,11 +62,12 @@ bool OutputNamesApart(const OutputNames& n, std::string& error) {
     given.emplace_back(std::string(option) + " " + *file, *file);
   }
   if (!n.recordDir.empty()) {
-    outputs.push_back({"--record " + n.recordDir, PlaceOf(n.recordDir)});
+    outputs.push_back({"--record " + n.recordDir, PlaceOf(n.recordDir), true});
     outputs.push_back({"--record " + n.recordDir + " (its audio.wav)",
                        PlaceOf((fs::path(n.recordDir) / "audio.wav").string())});
   }
   if (!n.shotsMs.empty()) {
+    outputs.push_back({"--out " + n.shotsDir, PlaceOf(n.shotsDir), true});
     for (uint32_t ms : n.shotsMs) {
       const std::string shot = "shot-" + std::to_string(ms) + ".png";
       outputs.push_back({"--shots " + std::to_string(ms) + " (" + shot + " in " + n.shotsDir + ")",
@@ -74,7 +76,7 @@ bool OutputNamesApart(const OutputNames& n, std::string& error) {
   }
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     for (std::size_t j = i + 1; j < outputs.size(); ++j) {
-      if (outputs[i].place == outputs[j].place) {
+      if (outputs[i].place == outputs[j].place && !(outputs[i].folder && outputs[j].folder)) {
         error = outputs[i].what + " and " + outputs[j].what + " name one file; give each output a name of its own";
         return false;
       }
