@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <set>
 
+#include "platform/outputs/leftovers.h"
+
 namespace {
 
 volatile std::sig_atomic_t caught = 0;
@@ -20,7 +22,9 @@ constexpr int EndSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 void OnEndSignal(int signal) {
   if (caught != 0) {
-    // The user asks again while the program ends: no more waiting.
+    // The user asks again while the program ends: no more waiting, but
+    // nothing half-made is left behind and no encoder goes on writing.
+    RemoveLeftovers();
     std::signal(signal, SIG_DFL);
     raise(signal);
     return;
@@ -49,8 +53,15 @@ void CatchEndSignals() {
   // Calls under way go on; the waits that must end early (the sound menu's
   // poll) watch EndSignalFd.
   action.sa_flags = SA_RESTART;
-  for (int s : EndSignals) sigaction(s, &action, nullptr);
+  for (int s : EndSignals) {
+    // A signal ignored at start stays ignored (nohup, a background job).
+    struct sigaction before{};
+    if (sigaction(s, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    sigaction(s, &action, nullptr);
+  }
   std::signal(SIGPIPE, SIG_IGN);
+  // Past a file-size limit a write fails ("File too large") like any other.
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 int EndSignal() { return caught; }

@@ -10,10 +10,13 @@
 // Exit status of a run whose demo ended well but an output failed.
 constexpr int OutputFailureStatus = 3;
 
-// Installs the handlers of the three signals and ignores SIGPIPE, so that a
-// closed reader (standard output, ffmpeg) makes writes fail instead of
-// ending the program. A second signal while the program ends takes the
-// signal's own action.
+// Installs the handlers of the three signals (each one not ignored at start:
+// under nohup, or in a background job, an ignored signal stays ignored), and
+// ignores SIGPIPE and SIGXFSZ, so that a closed reader (standard output,
+// ffmpeg) or a file-size limit makes writes fail instead of ending the
+// program. A second signal while the program ends takes the signal's own
+// action once the encoders are ended and the temporary files removed
+// (RemoveLeftovers).
 void CatchEndSignals();
 // The first of the three signals that came, 0 before any.
 int EndSignal();

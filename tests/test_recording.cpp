@@ -214,6 +214,10 @@ TEST(VideoPipe, AStuckOrDeadFfmpegEndsTheShowWithoutLeavingFiles) {
       {"reads nothing and never ends", "exec sleep 30", "ffmpeg took no picture for 0.3 s"},
       {"ends at once", "exit 1", "ffmpeg stopped before the show's end"},
       {"never ends after its input", "cat > /dev/null; exec sleep 30", "ffmpeg could not encode"},
+      // Its own lines are not passed on: the last one is the cause given.
+      {"says seven lines and ends",
+       "for n in 1 2 3 4 5 6; do echo \"[libx264] line $n\" >&2; done; echo 'Unknown encoder libx264' >&2; exit 1",
+       "ffmpeg stopped before the show's end; the video "},
   };
   VideoPipe::SetWaitLimits(300, 300);
   for (const Case& c : cases) {
@@ -247,6 +251,9 @@ TEST(VideoPipe, AStuckOrDeadFfmpegEndsTheShowWithoutLeavingFiles) {
     EXPECT_TRUE(OutputFailed());
     EXPECT_NE(said.find(c.message), std::string::npos) << said;
     EXPECT_EQ(said.find('\n'), said.size() - 1) << "said once: " << said;
+    if (std::string(c.what) == "says seven lines and ends") {
+      EXPECT_NE(said.find("(ffmpeg: Unknown encoder libx264)"), std::string::npos) << said;
+    }
     if (std::string(c.what) != "never ends after its input") {
       EXPECT_FALSE(calls.empty()) << "the show is asked to end";
     }
@@ -339,13 +346,14 @@ TEST(PngQueue, WritesEveryFrameAsTheSameFileUnderItsName) {
   EXPECT_EQ(Names(queued.path()).size(), static_cast<std::size_t>(Frames)) << "no temporary files left";
 }
 
-// A frame that cannot be written: the frames before it are whole, its
-// message comes back once, and the queue takes no more frames.
+// A frame that cannot be written: the frames before it are whole, those
+// after it are not left, its message comes back once, and the queue takes
+// no more frames.
 TEST(PngQueue, TheFirstFailureStopsTheQueueAndIsSaidOnce) {
   TempDir dir;
   std::vector<uint8_t> pixels, palette;
   MakeFrame(3, pixels, palette);
-  PngQueue queue(2);
+  PngQueue queue(4);
   std::string error, said;
   int refusedAt = -1;
   for (int n = 0; n < 200 && refusedAt < 0; ++n) {
@@ -364,6 +372,9 @@ TEST(PngQueue, TheFirstFailureStopsTheQueueAndIsSaidOnce) {
   EXPECT_EQ(more, "");
   EXPECT_FALSE(std::filesystem::exists(dir.path() + "/late.png"));
   for (int n = 0; n < 5; ++n) EXPECT_TRUE(std::filesystem::exists(dir.path() + "/f" + std::to_string(n) + ".png")) << n;
+  // The frames other workers wrote after the missing one are gone: what is
+  // left is an unbroken run from the first.
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"f0.png", "f1.png", "f2.png", "f3.png", "f4.png"}));
 }
 
 // The native video's planes: every screen pixel has its own brightness and
@@ -458,4 +469,52 @@ TEST(VideoPipe, DecodedFramesKeepOnePixelStripesApart) {
   }
   EXPECT_LT(total / (64000.0 * 3), 8.0);
   EXPECT_LT(far, 64000u * 3 / 100) << "components more than 40 levels off";
+}
+
+// The container is chosen by the name's ending before the show: MP4 or
+// Matroska, given to ffmpeg by name; any other ending is refused at once,
+// with the endings it takes, and nothing is started or left.
+TEST(VideoPipe, TheContainerIsDecidedByTheNameBeforeTheShow) {
+  TempDir tools, out;
+  const std::string log = tools.path() + "/args";
+  WriteFakeFfmpeg(tools.path(),
+                  "echo \"$*\" >> " + log + "\n"
+                  "for a; do last=$a; done\n"
+                  "out=${last#file:}\n"
+                  "case \" $* \" in *' pipe:0 '*) cat > /dev/null ;; esac\n"
+                  "printf 'made by ffmpeg' > \"$out\"");
+  PathTo path(tools.path());
+  const struct {
+    const char* name;
+    const char* container;  // nullptr: refused
+  } cases[] = {
+      {"show.mp4", "mp4"}, {"show.M4V", "mp4"},  {"show.mov", "mp4"}, {"show.mkv", "matroska"},
+      {"full.txt", nullptr}, {"show", nullptr},  {"show.png", nullptr}, {"show.gif", nullptr},
+      {"show.webm", nullptr}, {"show.avi", nullptr}, {"show.wav", nullptr}, {"mp4", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(log);
+    const std::string file = out.path() + "/" + c.name;
+    VideoPipe v;
+    std::string error;
+    if (c.container == nullptr) {
+      EXPECT_FALSE(v.Open(file, error));
+      EXPECT_NE(error.find(".mp4, .m4v or .mov (MP4) or .mkv (Matroska)"), std::string::npos) << error;
+      EXPECT_FALSE(std::filesystem::exists(log)) << "no ffmpeg started";
+      continue;
+    }
+    ASSERT_TRUE(v.Open(file, error)) << error;
+    uint8_t pixels[64000] = {}, palette[768] = {};
+    int16_t sound[2 * 100] = {};
+    ASSERT_TRUE(v.Frame(pixels, palette));
+    ASSERT_TRUE(v.Audio(sound, 100));
+    ASSERT_TRUE(v.Close(error)) << error;
+    // The muxer's line ends with the container and the output.
+    const std::string said = ReadFileText(log);
+    const std::string mux = said.substr(said.rfind('\n', said.size() - 2) + 1);
+    EXPECT_NE(mux.find(std::string("-f ") + c.container + " file:"), std::string::npos) << mux;
+    EXPECT_EQ(ReadFileText(file), "made by ffmpeg");
+  }
+  EXPECT_EQ(LeftoverTemporaries(out.path()), std::vector<std::string>{});
 }

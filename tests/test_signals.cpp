@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "support/archive_fixture.h"
 #include "support/child_process.h"
@@ -169,5 +170,71 @@ TEST(Signals, InTheSoundMenuLeaveTheTerminalAsItWas) {
     EXPECT_EQ(WTERMSIG(status), s.number);
     EXPECT_NE(shown.find("MIDAS by Sahara Surfers"), std::string::npos) << shown;
     EXPECT_NE(ReadFileText(report).find("\"exit_status\": " + std::to_string(128 + s.number)), std::string::npos);
+  }
+}
+
+// A signal ignored when the program starts (nohup, a background job of a
+// shell) stays ignored: the show goes on to its end as asked.
+TEST(Signals, OneIgnoredAtStartStaysIgnored) {
+  const std::string data = GeneratedDataDir();
+  if (data.empty()) GTEST_SKIP() << "no generated data";
+  for (const Signal& s : EndSignals) {
+    SCOPED_TRACE(s.name);
+    TempDir out, io;
+    const int number = s.number;
+    const ChildRun run = StartChild(TarveProgram(),
+                                    {"--headless", "--data", data, "--escape-at", "6000", "--record",
+                                     out.path() + "/rec", "--report", out.path() + "/r.json"},
+                                    ".", io.path(), "", [number] { signal(number, SIG_IGN); });
+    ASSERT_TRUE(WaitForFile(out.path() + "/rec/frame-000020.png", 30000)) << ReadFileText(run.err);
+    kill(run.pid, s.number);
+    const int status = WaitChild(run.pid, 60000);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string report = ReadFileText(out.path() + "/r.json");
+    const std::size_t at = report.find("\"virtual_ms\": ");
+    ASSERT_NE(at, std::string::npos) << report;
+    EXPECT_GE(std::stoul(report.substr(at + 14)), 6000u) << "the show ran to the Escape asked for";
+  }
+}
+
+// A second signal while the program ends skips the waiting, yet leaves no
+// temporary file and no encoder running: here it comes while ffmpeg puts
+// the video together, which never ends by itself.
+TEST(Signals, ASecondSignalLeavesNoTemporariesAndNoEncoder) {
+  const std::string data = GeneratedDataDir();
+  if (data.empty()) GTEST_SKIP() << "no generated data";
+  for (const Signal& s : EndSignals) {
+    SCOPED_TRACE(s.name);
+    TempDir out, io, tools;
+    const std::string o = out.path(), muxing = tools.path() + "/muxing";
+    // The encoders take their input and write their files; the muxer writes
+    // part of the video, says its number and waits.
+    WriteFakeFfmpeg(tools.path(),
+                    "for a; do last=$a; done\n"
+                    "out=${last#file:}\n"
+                    "case \" $* \" in\n"
+                    "  *' pipe:0 '*) cat > /dev/null; printf picture > \"$out\" ;;\n"
+                    "  *) printf 'half a video' > \"$out\"; echo $$ > " + muxing + ".part; mv " + muxing +
+                        ".part " + muxing + "; exec sleep 60 ;;\n"
+                    "esac");
+    const ChildRun run = StartChild(TarveProgram(),
+                                    {"--headless", "--data", data, "--wav", o + "/s.wav", "--record", o + "/rec",
+                                     "--video", o + "/show.mp4", "--report", o + "/r.json"},
+                                    ".", io.path(), tools.path());
+    ASSERT_TRUE(WaitForFile(o + "/rec/frame-000020.png", 30000)) << ReadFileText(run.err);
+    kill(run.pid, s.number);
+    ASSERT_TRUE(WaitForFile(muxing, 30000)) << ReadFileText(run.err);
+    const pid_t muxer = std::stoi(ReadFileText(muxing));
+    kill(run.pid, s.number);
+    const int status = WaitChild(run.pid, 10000);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), s.number);
+    EXPECT_EQ(LeftoverTemporaries(o), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(o + "/show.mp4"));
+    EXPECT_FALSE(fs::exists(o + "/r.json"));
+    // Ended and waited for, not left writing (nor a zombie of ours).
+    EXPECT_NE(kill(muxer, 0), 0) << "the muxer " << muxer << " still runs";
+    if (kill(muxer, 0) == 0) kill(muxer, SIGKILL);
   }
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "control/demo.h"
@@ -19,6 +20,7 @@
 #include "parts/show_parts.h"
 #include "platform/early_end.h"
 #include "platform/outputs/frame_capture.h"
+#include "platform/outputs/output_names.h"
 #include "platform/headless/headless_host.h"
 #include "platform/host.h"
 #include "platform/options.h"
@@ -101,9 +103,24 @@ CaptureSettings CaptureOf(const Options& o) {
   return c;
 }
 
+// A standard stream closed by the caller gets /dev/null, so that no file
+// the program opens later (a pipe, an output's temporary file) takes its
+// number and receives the closing text or the messages.
+void OpenClosedStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1) continue;
+    const int opened = open("/dev/null", O_RDWR);
+    if (opened >= 0 && opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  OpenClosedStandardStreams();
   CatchEndSignals();
   Options options;
   std::string error;
@@ -119,8 +136,23 @@ int main(int argc, char** argv) {
   SetCommandLine(options);
   ReportTimeFrames(!options.reportFile.empty());
   std::vector<std::string> searched;
-  SetDataDirectory(FindDataDirectory(options, searched));
+  const std::string dataDir = FindDataDirectory(options, searched);
+  SetDataDirectory(dataDir);
   ProgressLine progress(STDERR_FILENO);
+
+  // No two outputs write one file, and none writes what the run reads.
+  OutputNames names;
+  names.reportFile = options.reportFile;
+  names.recordDir = options.recordDir;
+  names.shotsDir = options.outDir;
+  names.shotsMs = options.shotsMs;
+  names.wavFile = options.wavFile;
+  names.videoFile = options.videoFile;
+  for (const char* file : {"TARVE.DAT", "TARVE.MOD"}) names.inputs.push_back((fs::path(dataDir) / file).string());
+  if (!OutputNamesApart(names, error)) {
+    std::fprintf(stderr, "tarve: %s\n", error.c_str());
+    return OutputFailureStatus;
+  }
 
   // Every output is made (or its folder tried) before the show.
   OutputFile reportFile;
@@ -174,7 +206,9 @@ int main(int argc, char** argv) {
   progressLine = nullptr;
   ExplainMissingData(searched);
   const uint64_t virtualMs = host->ClockMicros() / 1000;
-  if (const FrameCapture* capture = host->Capture()) {
+  // After a failed output the show ended early: the shots it did not reach
+  // are no news beside the failure said.
+  if (const FrameCapture* capture = OutputFailed() ? nullptr : host->Capture()) {
     for (uint32_t ms : capture->ShotsNotTaken())
       std::fprintf(stderr, "tarve: warning: no shot-%u.png: the run ended at %llu ms, before that time\n", ms,
                    static_cast<unsigned long long>(virtualMs));

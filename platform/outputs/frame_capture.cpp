@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/early_end.h"
+#include "platform/outputs/folder_claim.h"
 #include "platform/outputs/output_file.h"
 #include "platform/outputs/png_writer.h"
 #include "platform/report.h"
@@ -45,10 +46,12 @@ namespace {
 
 // Makes the folder and a file in it (removed again).
 bool FolderTakesFiles(const std::string& dir, const std::string& what, std::string& error) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
+  std::error_code made, ec;
+  std::filesystem::create_directories(dir, made);
+  // The reason is the making's (a read-only disk), not that it is missing.
   if (!std::filesystem::is_directory(dir, ec)) {
-    error = what + " " + dir + ": cannot make the folder" + (ec ? " (" + ec.message() + ")" : std::string());
+    const std::error_code& why = made ? made : ec;
+    error = what + " " + dir + ": cannot make the folder" + (why ? " (" + why.message() + ")" : std::string());
     return false;
   }
   OutputFile probe;
@@ -66,6 +69,13 @@ bool PrepareCaptureFolders(const CaptureSettings& s, std::string& error) {
   if (!s.shotsMs.empty() && !FolderTakesFiles(s.outDir, "--out", error)) return false;
   if (s.recordDir.empty()) return true;
   if (!FolderTakesFiles(s.recordDir, "--record", error)) return false;
+  // Claimed before it is looked into: a run started at the same moment is
+  // refused here, one that ended before left its frames to be seen below.
+  std::string why;
+  if (!ClaimFolder(s.recordDir, why)) {
+    error = "--record " + s.recordDir + ": " + why + "; the frames of two runs would mix";
+    return false;
+  }
   std::error_code ec;
   for (std::filesystem::directory_iterator i(s.recordDir, ec), end; !ec && i != end; i.increment(ec)) {
     const std::string name = i->path().filename().string();

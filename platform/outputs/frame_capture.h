@@ -17,8 +17,9 @@ struct CaptureSettings {
 };
 
 // Before the show: makes the folders the settings name and checks that each
-// takes a file; a record folder that holds frames already (frame-*.png) is
-// refused, since frames of two runs would mix. False with a message.
+// takes a file; a record folder is claimed for the run (ClaimFolder), and
+// one that another run holds, or that holds frames already (frame-*.png),
+// is refused, since frames of two runs would mix. False with a message.
 bool PrepareCaptureFolders(const CaptureSettings& settings, std::string& error);
 
 // A shot or frame that cannot be written is said once (ReportOutputFailure,

@@ -2,8 +2,10 @@
 #include "platform/outputs/png_queue.h"
 
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/outputs/png_writer.h"
 
@@ -46,7 +48,11 @@ bool PngQueue::TakeFailure(std::string& error) {
 bool PngQueue::Add(const std::string& path, const uint8_t* pixels, const uint8_t* palette, std::string& error) {
   std::unique_lock<std::mutex> lock(mutex_);
   room_.wait(lock, [this] { return failed_ || jobs_.size() < capacity_; });
-  if (failed_) return TakeFailure(error);
+  if (failed_) {
+    // An earlier frame may still fail: the one said is the first missing.
+    idle_.wait(lock, [this] { return jobs_.empty() && busy_ == 0; });
+    return TakeFailure(error);
+  }
   Job job;
   if (!spare_.empty()) {
     job = std::move(spare_.back());
@@ -60,6 +66,28 @@ bool PngQueue::Add(const std::string& path, const uint8_t* pixels, const uint8_t
   lock.unlock();
   work_.notify_one();
   return true;
+}
+
+// Keeps the frames on disk an unbroken run: a frame written after an
+// earlier one failed is removed, and so are those written ahead of a frame
+// that then fails.
+void PngQueue::WrittenOrFailed(const Job& job, bool ok, const std::string& error) {
+  writing_.erase(job.sequence);
+  if (!ok && (!failed_ || job.sequence < failedSequence_)) {
+    // The earliest failed frame is the one said.
+    failed_ = true;
+    failedSequence_ = job.sequence;
+    failure_ = error;
+    for (auto i = ahead_.upper_bound(job.sequence); i != ahead_.end(); i = ahead_.erase(i)) unlink(i->second.c_str());
+    room_.notify_all();
+  } else if (ok && failed_ && job.sequence > failedSequence_) {
+    unlink(job.path.c_str());
+  } else if (ok && !writing_.empty() && *writing_.begin() < job.sequence) {
+    ahead_.emplace(job.sequence, job.path);
+  }
+  // Frames no earlier write can fail any more are settled.
+  const uint64_t oldest = writing_.empty() ? UINT64_MAX : *writing_.begin();
+  while (!ahead_.empty() && ahead_.begin()->first < oldest) ahead_.erase(ahead_.begin());
 }
 
 bool PngQueue::Finish(std::string& error) {
@@ -78,19 +106,14 @@ void PngQueue::Run() {
     // After a failure, the frames handed over later are not written.
     const bool write = !failed_ || job.sequence < failedSequence_;
     ++busy_;
+    if (write) writing_.insert(job.sequence);
     lock.unlock();
     room_.notify_one();
     std::string error;
     const bool ok = !write || WriteIndexedPng(job.path, job.pixels.data(), 320, 200, job.palette.data(), &error);
     lock.lock();
     --busy_;
-    if (!ok && (!failed_ || job.sequence < failedSequence_)) {
-      // The earliest failed frame is the one said.
-      failed_ = true;
-      failedSequence_ = job.sequence;
-      failure_ = error;
-      room_.notify_all();
-    }
+    if (write) WrittenOrFailed(job, ok, error);
     spare_.push_back(std::move(job));
     if (jobs_.empty() && busy_ == 0) idle_.notify_all();
   }

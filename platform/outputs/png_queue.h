@@ -5,14 +5,18 @@
 //
 // At most a few frames per worker wait; Add then waits for a free place, so
 // the memory held stays bounded however slow the disk is. The first frame
-// that cannot be written stops the queue: the frames still waiting then are
-// not written (only those other workers had already begun), Add takes no
-// more, and the failure's message comes back once, from Add or Finish.
+// that cannot be written stops the queue: the frames handed over after it
+// are not written, and those other workers wrote after it are removed, so
+// the files written are an unbroken run from the first frame. Add takes no
+// more, and the failure's message, naming the first frame missing, comes
+// back once, from Add or Finish, when the workers are done.
 #pragma once
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,6 +59,9 @@ class PngQueue {
   uint64_t failedSequence_ = 0;
   std::string failure_;
   bool failureSaid_ = false;
+  std::set<uint64_t> writing_;                // frames workers write now
+  std::map<uint64_t, std::string> ahead_;     // written while an earlier one was still writing
+  void WrittenOrFailed(const Job& job, bool ok, const std::string& error);
   void Run();
   bool TakeFailure(std::string& error);
 };

@@ -2,6 +2,8 @@
 #include "platform/outputs/video_pipe.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -14,10 +16,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 #include <thread>
 
 #include "platform/host.h"
+#include "platform/outputs/leftovers.h"
 #include "platform/outputs/video_frames.h"
 
 extern char** environ;
@@ -39,8 +43,10 @@ std::string AsFile(const std::string& path) { return "file:" + path; }
 // Starts ffmpeg with args in a process group of its own (a Ctrl-C at the
 // terminal is ours to handle, not the encoder's), with the default signal
 // actions. With inputPipe, its standard input is the read end of a new pipe
-// whose write end, non-blocking, comes back there. 0 when it cannot start.
-pid_t Spawn(const std::vector<std::string>& args, int* inputPipe) {
+// whose write end, non-blocking, comes back there. Its standard error goes
+// to errors (when >= 0), to be said in one line if it fails. 0 when it
+// cannot start.
+pid_t Spawn(const std::vector<std::string>& args, int* inputPipe, int errors) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -72,9 +78,11 @@ pid_t Spawn(const std::vector<std::string>& args, int* inputPipe) {
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   }
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  if (errors >= 0) posix_spawn_file_actions_adddup2(&actions, errors, STDERR_FILENO);
   pid_t pid = 0;
   const int rc = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
   cleanUp();
+  if (rc == 0) NoteEncoder(pid);
   if (inputPipe != nullptr) {
     close(fds[0]);
     if (rc != 0) {
@@ -96,16 +104,44 @@ bool Finished(pid_t pid, int limitMs) {
   const Clock::time_point end = Clock::now() + std::chrono::milliseconds(limitMs);
   int status = 0;
   for (;;) {
-    const pid_t r = waitpid(pid, &status, WNOHANG);
-    if (r == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (r < 0 && errno != EINTR) return false;
-    if (Clock::now() >= end) break;
+    // Seen ended but not yet reaped, so the number is forgotten among the
+    // leftovers before the system may give it to another process.
+    siginfo_t info{};
+    const int r = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+    if (r == 0 && info.si_pid == pid) break;
+    if (r < 0 && errno != EINTR) {
+      ForgetEncoder(pid);
+      return false;
+    }
+    if (Clock::now() >= end) {
+      kill(pid, SIGKILL);
+      break;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  kill(pid, SIGKILL);
+  ForgetEncoder(pid);
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The last line ffmpeg wrote to its standard error, without control bytes
+// and cut to a reasonable length; empty when it said nothing.
+std::string LastLine(int errors) {
+  if (errors < 0) return "";
+  struct stat st{};
+  if (fstat(errors, &st) != 0 || st.st_size <= 0) return "";
+  const off_t from = std::max<off_t>(0, st.st_size - 4096);
+  std::string text(static_cast<std::size_t>(st.st_size - from), '\0');
+  const ssize_t n = pread(errors, text.data(), text.size(), from);
+  text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+  const std::size_t start = text.find_last_of("\r\n");
+  std::string line = start == std::string::npos ? text : text.substr(start + 1);
+  for (char& c : line)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  if (line.size() > 200) line = line.substr(0, 200) + "...";
+  return line;
 }
 
 enum class Written { Whole, Stalled, Closed, Stopped };
@@ -136,6 +172,12 @@ Written WriteAll(int fd, const uint8_t* data, std::size_t bytes, const std::atom
   return Written::Whole;
 }
 
+std::string Lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
 std::string Seconds(int ms) {
   char text[32];
   std::snprintf(text, sizeof text, "%g s", ms / 1000.0);
@@ -144,9 +186,22 @@ std::string Seconds(int ms) {
 
 }  // namespace
 
+std::string VideoContainerFor(const std::string& path) {
+  const std::string ending = Lower(std::filesystem::path(path).extension().string());
+  if (ending == ".mp4" || ending == ".m4v" || ending == ".mov") return "mp4";
+  if (ending == ".mkv") return "matroska";
+  return "";
+}
+
 VideoPipe::~VideoPipe() {
   std::string ignored;
   Close(ignored);
+  if (errors_ >= 0) close(errors_);
+}
+
+std::string VideoPipe::WithCause(const std::string& what) const {
+  const std::string said = LastLine(errors_);
+  return said.empty() ? what : what + " (ffmpeg: " + said + ")";
 }
 
 void VideoPipe::SetWaitLimits(int stallMs, int finishMs) {
@@ -173,6 +228,16 @@ bool VideoPipe::Open(const std::string& path, VideoSize size, std::string& error
   std::string ignored;
   Close(ignored);
   error_.clear();
+  container_ = VideoContainerFor(path);
+  if (container_.empty()) {
+    error = "--video " + path + ": the name must end in .mp4, .m4v or .mov (MP4) or .mkv (Matroska)";
+    return false;
+  }
+  struct stat st{};
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    error = "--video " + path + ": a video is made as a regular file, not into a device or a FIFO";
+    return false;
+  }
   if (!FfmpegInstalled()) {
     error = "--video needs ffmpeg, which is not installed (it is the Debian package ffmpeg)";
     return false;
@@ -195,6 +260,10 @@ bool VideoPipe::Open(const std::string& path, VideoSize size, std::string& error
   }
   // An encoder that goes away must not end the program: writes then fail.
   std::signal(SIGPIPE, SIG_IGN);
+  // What the encoders say goes here, and only its last line into a
+  // message, if the video fails.
+  if (errors_ >= 0) close(errors_);
+  errors_ = memfd_create("ffmpeg-errors", MFD_CLOEXEC);
   char frameSize[32], rate[16], audioRate[16];
   std::snprintf(rate, sizeof rate, "%d", RefreshRate);
   std::snprintf(audioRate, sizeof audioRate, "%d", AudioRate);
@@ -214,12 +283,12 @@ bool VideoPipe::Open(const std::string& path, VideoSize size, std::string& error
   args.insert(args.end(), {"-colorspace", "smpte170m", "-color_primaries", "smpte170m",
                            "-color_trc", "smpte170m", "-color_range", "tv", "-f", "matroska",
                            AsFile(picture_.TempPath())});
-  encoder_ = Spawn(args, &pipe_);
+  encoder_ = Spawn(args, &pipe_, errors_);
   if (encoder_ != 0) {
     soundEncoder_ = Spawn({"ffmpeg", "-y", "-nostdin", "-loglevel", "error", "-f", "s16le", "-ar", audioRate, "-ac",
                            "2", "-i", "pipe:0", "-c:a", "aac", "-b:a", "192k", "-f", "matroska",
                            AsFile(sound_.TempPath())},
-                          &soundPipe_);
+                          &soundPipe_, errors_);
   }
   if (encoder_ == 0 || soundEncoder_ == 0) {
     if (pipe_ >= 0) close(pipe_);
@@ -262,7 +331,7 @@ void VideoPipe::Work() {
       if (w == Written::Stalled)
         workerError_ = "ffmpeg took no picture for " + Seconds(stallLimitMs) + "; the video " + path_ + " is not made";
       else
-        workerError_ = "ffmpeg stopped before the show's end; the video " + path_ + " is not made";
+        workerError_ = WithCause("ffmpeg stopped before the show's end; the video " + path_ + " is not made");
       waiting_.clear();
       room_.notify_all();
       return;
@@ -332,7 +401,7 @@ bool VideoPipe::Audio(const int16_t* stereo, int frames) {
   if (w == Written::Whole) return true;
   GiveUp(w == Written::Stalled
              ? "ffmpeg took no sound for " + Seconds(stallLimitMs) + "; the video " + path_ + " is not made"
-             : "ffmpeg stopped before the show's end; the video " + path_ + " is not made");
+             : WithCause("ffmpeg stopped before the show's end; the video " + path_ + " is not made"));
   return false;
 }
 
@@ -354,15 +423,15 @@ bool VideoPipe::Close(std::string& error) {
   if (!pictureWritten) {
     error = workerError_;
   } else if (!encoded || !soundEncoded) {
-    error = "ffmpeg could not encode the video " + path_;
+    error = WithCause("ffmpeg could not encode the video " + path_);
   } else {
     // Both streams are encoded already: they are only copied together.
     const pid_t mux = Spawn({"ffmpeg", "-y", "-nostdin", "-loglevel", "error", "-i", AsFile(picture_.TempPath()),
                              "-i", AsFile(sound_.TempPath()), "-map", "0:v:0", "-map", "1:a:0", "-c", "copy",
-                             "-shortest", AsFile(final_.TempPath())},
-                            nullptr);
+                             "-shortest", "-f", container_, AsFile(final_.TempPath())},
+                            nullptr, errors_);
     ok = mux != 0 && Finished(mux, finishLimitMs);
-    if (!ok) error = "ffmpeg could not write the video " + path_;
+    if (!ok) error = WithCause("ffmpeg could not write the video " + path_);
     if (ok && !final_.Commit(error)) ok = false;
   }
   sound_.Discard();

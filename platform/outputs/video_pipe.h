@@ -32,6 +32,11 @@
 
 enum class VideoSize { Native, Sharp };
 
+// The container ffmpeg is to write for the video's name, by its ending (in
+// any case): "mp4" for .mp4, .m4v and .mov, "matroska" for .mkv; empty for
+// any other name, which is refused before the show.
+std::string VideoContainerFor(const std::string& path);
+
 class VideoPipe {
  public:
   static constexpr int SharpWidth = 1600;
@@ -47,8 +52,9 @@ class VideoPipe {
   // The bounds of the waits on ffmpeg (defaults 20 s and 120 s).
   static void SetWaitLimits(int stallLimitMs, int finishLimitMs);
 
-  // False with a message when ffmpeg is missing or cannot be started, or
-  // the output's folder takes no file.
+  // False with a message when the name has no ending of a container
+  // (VideoContainerFor) or names a device or a FIFO, ffmpeg is missing or
+  // cannot be started, or the output's folder takes no file.
   bool Open(const std::string& path, std::string& error) { return Open(path, VideoSize::Native, error); }
   bool Open(const std::string& path, VideoSize size, std::string& error);
   bool IsOpen() const { return encoder_ > 0; }
@@ -68,7 +74,8 @@ class VideoPipe {
   struct Refresh {
     std::vector<uint8_t> pixels, palette;
   };
-  std::string path_, error_;
+  std::string path_, error_, container_;
+  int errors_ = -1;  // what the encoders said (a file in memory)
   VideoSize size_ = VideoSize::Native;
   pid_t encoder_ = 0, soundEncoder_ = 0;
   int pipe_ = -1, soundPipe_ = -1;
@@ -86,4 +93,6 @@ class VideoPipe {
   void Work();
   bool StopWorker();  // false when the worker failed (workerError_)
   void GiveUp(const std::string& why);
+  // The message with the last line ffmpeg said, when it said one.
+  std::string WithCause(const std::string& what) const;
 };

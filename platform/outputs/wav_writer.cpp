@@ -5,6 +5,8 @@
 
 namespace {
 constexpr uint32_t HeaderBytes = 44;
+// The largest count of sound bytes a header holds.
+constexpr uint32_t MostDataBytes = 0xFFFFFFFFu - 36;
 
 void Put16(uint8_t* p, uint16_t v) {
   p[0] = static_cast<uint8_t>(v);
@@ -37,7 +39,9 @@ bool WavWriter::Open(const std::string& path, uint32_t rate, uint16_t channels, 
   channels_ = channels;
   frames_ = 0;
   uint8_t h[HeaderBytes];
-  Header(h, rate, channels, 0);
+  // A pipe or a device takes the header once, before the sound: it counts
+  // as many bytes as a header can, as streamed wave files do.
+  Header(h, rate, channels, file_.Direct() ? MostDataBytes : 0);
   file_.Write(h, HeaderBytes);  // a failure shows at Close
   return true;
 }
@@ -55,8 +59,9 @@ bool WavWriter::Write(const int16_t* samples, uint32_t frames) {
 bool WavWriter::WriteHeader() {
   // A wave file counts its bytes in 32 bits; a longer recording keeps the
   // largest count that fits.
+  if (file_.Direct()) return true;
   const uint64_t bytes = frames_ * channels_ * 2;
-  const uint32_t dataBytes = static_cast<uint32_t>(std::min<uint64_t>(bytes, 0xFFFFFFFFu - 36));
+  const uint32_t dataBytes = static_cast<uint32_t>(std::min<uint64_t>(bytes, MostDataBytes));
   uint8_t h[HeaderBytes];
   Header(h, rate_, channels_, dataBytes);
   return file_.WriteAt(0, h, HeaderBytes);

@@ -1,6 +1,8 @@
 // Writes interleaved 16-bit PCM sound to a RIFF wave file as it comes; the
 // lengths in the header are filled in at the end. The file is made under a
 // temporary name and appears under its own only when whole (OutputFile).
+// To a pipe or a device (written directly) the header goes first and once,
+// with the largest lengths it can hold, as a stream has no end known.
 #pragma once
 #include <cstdint>
 #include <string>

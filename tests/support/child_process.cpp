@@ -26,7 +26,8 @@ const std::string& TarvedatProgram() {
 }
 
 ChildRun StartChild(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
-                    const std::string& outDir, const std::string& extraPath) {
+                    const std::string& outDir, const std::string& extraPath,
+                    const std::function<void()>& inChild) {
   ChildRun run;
   run.out = outDir + "/stdout";
   run.err = outDir + "/stderr";
@@ -47,6 +48,7 @@ ChildRun StartChild(const std::string& program, const std::vector<std::string>& 
     dup2(err, 2);
     setenv("PATH", path.c_str(), 1);
     unsetenv("DISPLAY");
+    if (inChild) inChild();
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

@@ -4,6 +4,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,12 @@ struct ChildRun {
   std::string out, err;  // files holding its standard output and error
 };
 // Starts program with args in folder cwd, standard input from /dev/null,
-// output into files of outDir; extraPath goes in front of PATH.
+// output into files of outDir; extraPath goes in front of PATH. inChild,
+// when given, runs in the child just before the program starts (limits,
+// signals ignored).
 ChildRun StartChild(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
-                    const std::string& outDir, const std::string& extraPath = "");
+                    const std::string& outDir, const std::string& extraPath = "",
+                    const std::function<void()>& inChild = {});
 // Waits at most timeoutMs; the child is killed after that. The wait status.
 int WaitChild(pid_t pid, int timeoutMs);
 // True once the file exists (checked every 10 ms for at most timeoutMs).
