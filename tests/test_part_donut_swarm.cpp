@@ -22,6 +22,7 @@
 #include "support/graphics_fixture.h"
 #include "support/mesh_tap.h"
 #include "support/part_fixture.h"
+#include "support/picture_checks.h"
 #include "video/effects.h"
 #include "video/palette.h"
 #include "video/screen.h"

@@ -21,6 +21,7 @@
 #include "support/archive_fixture.h"
 #include "support/demo_fixture.h"
 #include "support/part_fixture.h"
+#include "support/picture_checks.h"
 #include "video/effect_steps.h"
 #include "video/effects.h"
 #include "video/output_modes.h"

@@ -13,6 +13,7 @@
 #include "engine3d/object.h"
 #include "engine3d/object_writer.h"
 #include "support/part_fixture.h"
+#include "support/picture_checks.h"
 #include "video/palette.h"
 #include "video/screen.h"
 #include "video/sprite.h"

@@ -17,6 +17,7 @@
 
 #include "engine3d/object.h"
 #include "support/part_fixture.h"
+#include "support/picture_checks.h"
 #include "video/palette.h"
 #include "video/sprite.h"
 

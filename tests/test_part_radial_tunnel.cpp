@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/part_fixture.h"
+#include "support/picture_checks.h"
 #include "video/palette.h"
 
 namespace {

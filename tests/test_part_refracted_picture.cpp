@@ -16,6 +16,7 @@
 #include "engine3d/object_writer.h"
 #include "support/box_mesh.h"
 #include "support/part_fixture.h"
+#include "support/picture_checks.h"
 #include "video/palette.h"
 
 namespace {

@@ -31,6 +31,7 @@
 #include "support/graphics_fixture.h"
 #include "support/mesh_tap.h"
 #include "support/part_fixture.h"
+#include "support/picture_checks.h"
 #include "video/output_modes.h"
 #include "video/palette.h"
 #include "video/screen.h"

@@ -23,6 +23,7 @@
 #include "support/box_mesh.h"
 #include "support/demo_fixture.h"
 #include "support/part_fixture.h"
+#include "support/picture_checks.h"
 #include "video/effect_steps.h"
 #include "video/effects.h"
 #include "video/screen.h"

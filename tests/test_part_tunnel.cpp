@@ -20,6 +20,7 @@
 #include "support/angle_steps.h"
 #include "support/box_mesh.h"
 #include "support/part_fixture.h"
+#include "support/picture_checks.h"
 #include "video/effect_steps.h"
 #include "video/screen.h"
 
