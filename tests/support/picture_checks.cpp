@@ -44,6 +44,10 @@ Footprint FootprintOf(const MeshAddedRecord& r) {
       b.top = std::min(b.top, std::max<int>(0, v->sy));
       b.bottom = std::max(b.bottom, std::min<int>(199, v->sy));
     }
+    for (auto [p, q] : {std::pair{&v1, &v2}, std::pair{&v2, &v3}, std::pair{&v3, &v1}}) {
+      const int mx = (p->sx + q->sx) / 2, my = (p->sy + q->sy) / 2;
+      if (mx >= 0 && mx < 320 && my >= 0 && my < 200) out.edges.push_back({mx, my});
+    }
     // Twice the area: a face of a few pixels may leave its centre to a neighbour.
     const int32_t area = (v2.sx - v1.sx) * (v3.sy - v1.sy) - (v2.sy - v1.sy) * (v3.sx - v1.sx);
     if (std::abs(area) < 16) continue;
@@ -63,6 +67,17 @@ std::vector<Footprint> FootprintTap::Of(const PartRun& run, uint32_t frame) cons
 int CountAt(const CapturedFrame& f, const std::vector<ScreenPoint>& points, const PixelTest& test) {
   int n = 0;
   for (const ScreenPoint& p : points) n += test(f.at(p.x, p.y));
+  return n;
+}
+
+int CountNear(const CapturedFrame& f, const std::vector<ScreenPoint>& points, const PixelTest& test, int reach) {
+  int n = 0;
+  for (const ScreenPoint& p : points) {
+    bool found = false;
+    for (int y = std::max(0, p.y - reach); y <= std::min(199, p.y + reach) && !found; ++y)
+      for (int x = std::max(0, p.x - reach); x <= std::min(319, p.x + reach) && !found; ++x) found = test(f.at(x, y));
+    n += found;
+  }
   return n;
 }
 

@@ -32,6 +32,7 @@ struct Footprint {
   MeshAddedRecord r;                // its pointers are only to be compared after the call
   ScreenBox bounds;                 // around the corners of those faces, clipped to the screen
   std::vector<ScreenPoint> centres; // the centre of each face large enough to cover it
+  std::vector<ScreenPoint> edges;   // the middle of each edge of those faces (where wire lines go)
 };
 
 // The footprint of the mesh being added (to be called during the probe's call).
@@ -48,6 +49,10 @@ struct FootprintTap {
 using PixelTest = std::function<bool(uint8_t)>;
 // Pixels of the frame at the points that pass the test.
 int CountAt(const CapturedFrame& f, const std::vector<ScreenPoint>& points, const PixelTest& test);
+// Points of the list with a pixel that passes the test at most `reach`
+// pixels away in each direction (a line's pixel is within one of the
+// middle of the edge it is drawn along).
+int CountNear(const CapturedFrame& f, const std::vector<ScreenPoint>& points, const PixelTest& test, int reach = 1);
 // Pixels of the frame inside the box that pass the test.
 int CountIn(const CapturedFrame& f, const ScreenBox& box, const PixelTest& test);
 // A colour index inside first..last.
