@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine3d/object.h"
+#include "video/screen.h"
 
 namespace {
 
@@ -62,6 +64,29 @@ std::vector<Footprint> FootprintTap::Of(const PartRun& run, uint32_t frame) cons
   for (std::size_t i = 0; i < run.meshes.size() && i < all.size(); ++i)
     if (run.meshes[i].frame == frame) out.push_back(all[i]);
   return out;
+}
+
+void KeepDrawn(CapturedFrame& out, const FrameView& v) {
+  out.present = v.present;
+  out.frame = v.frame;
+  out.micros = v.micros;
+  out.ticks = v.ticks;
+  out.pixels.assign(Screen, Screen + 64000);
+  std::memcpy(out.palette.bytes, v.palette, sizeof out.palette.bytes);
+}
+
+std::function<void(const FrameView&)> KeepDrawnFrames(std::vector<CapturedFrame>& out, std::vector<uint32_t> frames) {
+  out.assign(frames.size(), CapturedFrame{});
+  return [&out, frames = std::move(frames)](const FrameView& v) {
+    for (std::size_t i = 0; i < frames.size(); ++i)
+      if (frames[i] == v.frame) KeepDrawn(out[i], v);
+  };
+}
+
+const CapturedFrame* FrameIn(const std::vector<CapturedFrame>& frames, uint32_t n) {
+  for (const CapturedFrame& f : frames)
+    if (f.frame == n && !f.pixels.empty()) return &f;
+  return nullptr;
 }
 
 int CountAt(const CapturedFrame& f, const std::vector<ScreenPoint>& points, const PixelTest& test) {

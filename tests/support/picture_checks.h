@@ -46,6 +46,14 @@ struct FootprintTap {
   std::vector<Footprint> Of(const PartRun& run, uint32_t frame) const;
 };
 
+// A copy of the picture the part drew for a frame (Screen, before an output
+// mode shifts, mixes or smooths it for the display), with the display's
+// palette: to be taken from the run's onFrame for the frame's last picture.
+void KeepDrawn(CapturedFrame& out, const FrameView& v);
+// An onFrame that keeps the drawn picture of each of these frames.
+std::function<void(const FrameView&)> KeepDrawnFrames(std::vector<CapturedFrame>& out, std::vector<uint32_t> frames);
+const CapturedFrame* FrameIn(const std::vector<CapturedFrame>& frames, uint32_t n);
+
 using PixelTest = std::function<bool(uint8_t)>;
 // Pixels of the frame at the points that pass the test.
 int CountAt(const CapturedFrame& f, const std::vector<ScreenPoint>& points, const PixelTest& test);
