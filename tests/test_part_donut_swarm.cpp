@@ -96,6 +96,7 @@ struct Shown {
 struct SwarmRun {
   PartRun run;
   MeshTap tap;
+  FootprintTap feet;
   const Mesh* sharedBall = nullptr;
   std::vector<Shown> frames;       // index = frame number (0 unused)
   std::vector<uint32_t> whiteAt;   // the frames drawn when the display went white
@@ -110,7 +111,10 @@ const SwarmRun& Standard() {
     s.row = Row;
     s.entries = Entries();
     bool ended = false;
-    s.onMeshAdded = [&](const MeshAddedRecord& m) { o.tap.Keep(m); };
+    s.onMeshAdded = [&](const MeshAddedRecord& m) {
+      o.tap.Keep(m);
+      o.feet.Keep(m);
+    };
     s.onFrame = [&](const FrameView& v) {
       o.sharedBall = BallObject;
       o.endsBlack = AllOf(v.palette, 0);
@@ -468,3 +472,24 @@ TEST(DonutSwarm, GeneratedDataRunsItsLengthAndGivesBackItsMemory) {
 }
 
 }  // namespace
+
+// The picture of a frame with three rows of the cross: the thumbnail in the
+// top-left cell is the frame shrunk by five, the cross cells drawn after it
+// hold that cell, and every donut and the ball, drawn before them, show their
+// own texels where the camera puts them outside those cells.
+TEST(DonutSwarm, ThumbnailIsTheShrunkFrameAndTheObjectsShowWhereTheCameraPutsThem) {
+  const SwarmRun& r = Standard();
+  ASSERT_TRUE(r.run.returned) << r.run.text;
+  ASSERT_EQ(r.whiteAt.size(), 5u);
+  const uint32_t n = r.whiteAt[2] + 4;
+  ASSERT_LT(n, r.frames.size());
+  CapturedFrame f;
+  f.frame = n;
+  f.pixels = r.frames[n].pixels;
+  f.palette = r.frames[n].palette;
+  std::vector<ScreenBox> cells;
+  for (const Drawn2D& d : r.run.DrawsOf(Draw2D::CopyCorner))
+    if (d.frame == n && (d.r.x1 != 0 || d.r.y1 != 0)) cells.push_back({d.r.x1, d.r.y1, d.r.x1 + 63, d.r.y1 + 40});
+  ASSERT_EQ(cells.size(), 4u) << "cells 5, 7, 9 and 13 (cell 1 is the thumbnail's own)";
+  ExpectThumbnailIsReducedPicture(f, 0, 0, cells);
+}
