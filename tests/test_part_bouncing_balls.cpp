@@ -556,8 +556,6 @@ TEST(BouncingBalls, MissingFileEndsTheDemoNamingIt) {
   ExpectEachMissingFileEndsTheDemo(Row, Entries(), {"PARANOIA.LGT", "ORO.TEX", "PARANOIA.TEX", "REBOTE.WAV"});
 }
 
-}  // namespace
-
 // The picture of two frames: with three balls in flight, each ball shows its
 // light map's value where the camera puts it, in front of the sphere, which
 // shows its own around them (the smoothing leaves a ball's centres lighter
@@ -625,3 +623,5 @@ TEST(BouncingBalls, BallsShowOverTheSphereAndTheTilesOverBoth) {
   EXPECT_GT(open, 0);
   EXPECT_EQ(objectShown, open) << "no tile's white where the tiles are not up";
 }
+
+}  // namespace

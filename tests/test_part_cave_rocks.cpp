@@ -382,8 +382,6 @@ TEST(CaveRocks, MissingFileEndsTheDemoNamingIt) {
   ExpectEachMissingFileEndsTheDemo(Row, Entries(), {"PLATEOX2.TEX", "TUNEL4.TEX", "MIX2.LGT", "CUEVA.3DN", "ROCA2.3DN"});
 }
 
-}  // namespace
-
 // The picture of a cave frame and of a trail frame: each rock shows its own
 // texel where the camera puts it, over the cave's walls behind it, and the
 // cave shows its texel around them.
@@ -422,3 +420,5 @@ TEST(CaveRocks, EachObjectShowsItsOwnTexelWhereTheCameraPutsIt) {
     }
   }
 }
+
+}  // namespace

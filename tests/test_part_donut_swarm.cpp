@@ -96,7 +96,6 @@ struct Shown {
 struct SwarmRun {
   PartRun run;
   MeshTap tap;
-  FootprintTap feet;
   const Mesh* sharedBall = nullptr;
   std::vector<Shown> frames;       // index = frame number (0 unused)
   std::vector<uint32_t> whiteAt;   // the frames drawn when the display went white
@@ -111,10 +110,7 @@ const SwarmRun& Standard() {
     s.row = Row;
     s.entries = Entries();
     bool ended = false;
-    s.onMeshAdded = [&](const MeshAddedRecord& m) {
-      o.tap.Keep(m);
-      o.feet.Keep(m);
-    };
+    s.onMeshAdded = [&](const MeshAddedRecord& m) { o.tap.Keep(m); };
     s.onFrame = [&](const FrameView& v) {
       o.sharedBall = BallObject;
       o.endsBlack = AllOf(v.palette, 0);
@@ -471,13 +467,10 @@ TEST(DonutSwarm, GeneratedDataRunsItsLengthAndGivesBackItsMemory) {
   EXPECT_GT(run.frames, 500u);
 }
 
-}  // namespace
-
 // The picture of a frame with three rows of the cross: the thumbnail in the
-// top-left cell is the frame shrunk by five, the cross cells drawn after it
-// hold that cell, and every donut and the ball, drawn before them, show their
-// own texels where the camera puts them outside those cells.
-TEST(DonutSwarm, ThumbnailIsTheShrunkFrameAndTheObjectsShowWhereTheCameraPutsThem) {
+// top-left cell is the frame shrunk by five, wherever the cross cells copied
+// over the frame after it leave its source as it was.
+TEST(DonutSwarm, ThumbnailIsTheFrameShrunkByFiveUnderTheCrossCells) {
   const SwarmRun& r = Standard();
   ASSERT_TRUE(r.run.returned) << r.run.text;
   ASSERT_EQ(r.whiteAt.size(), 5u);
@@ -493,3 +486,5 @@ TEST(DonutSwarm, ThumbnailIsTheShrunkFrameAndTheObjectsShowWhereTheCameraPutsThe
   ASSERT_EQ(cells.size(), 4u) << "cells 5, 7, 9 and 13 (cell 1 is the thumbnail's own)";
   ExpectThumbnailIsReducedPicture(f, 0, 0, cells);
 }
+
+}  // namespace

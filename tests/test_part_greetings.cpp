@@ -252,8 +252,6 @@ TEST(Greetings, GeneratedDataRunsItsLength) {
   EXPECT_EQ(run.presents, 3 * run.frames) << "two retrace waits and ShowFrame in every frame";
 }
 
-}  // namespace
-
 // The greetings over a run long enough for all of them: each one of the
 // list comes once, in its turn, and no other text; and each shows in the
 // picture where its text was drawn, one glyph every 28 pixels from the
@@ -284,3 +282,5 @@ TEST(Greetings, EveryNameOfTheListComesOnceInTurnAndShowsWhereItsTextWasDrawn) {
   }
   EXPECT_EQ(placed, list);
 }
+
+}  // namespace

@@ -451,8 +451,6 @@ TEST(LogoZoom, RunsOnTheGeneratedData) {
   }
 }
 
-}  // namespace
-
 // The picture of a disc frame once the captions have come: the disc shows
 // its colour where the camera puts it, the captions drawn after it cover
 // their boxes in their own colours (over the disc where they meet), and the
@@ -501,3 +499,5 @@ TEST(LogoZoom, CaptionsLieOverTheDiscAndTheThumbnailIsTheFrameShrunk) {
   EXPECT_TRUE(captionOverDisc) << "the frame chosen shows a caption over the disc";
   ExpectThumbnailIsReducedPicture(*f, thumbs.back().r.x1, thumbs.back().r.y1);
 }
+
+}  // namespace

@@ -478,8 +478,6 @@ TEST(PulsingTexture, MissingFileEndsTheDemoNamingIt) {
   ExpectEachMissingFileEndsTheDemo(Row, Entries(), {"1KZ04.TEX", "PARANOIA.IMG"});
 }
 
-}  // namespace
-
 // The picture of one frame before the trails, as drawn (the jitter of the
 // output shifts rows only on the display): the magnified picture everywhere,
 // the texture's rings over it inside their rectangle with the picture through
@@ -538,3 +536,5 @@ TEST(PulsingTexture, TextureBallAndThumbnailLieOverThePictureInTheirOrder) {
   EXPECT_EQ(CountNear(*f, lines, Within(WhiteColour, WhiteColour)), static_cast<int>(lines.size()));
   ExpectThumbnailIsReducedPicture(*f, thumb[0].x1, thumb[0].y1);
 }
+
+}  // namespace

@@ -360,8 +360,6 @@ TEST(RadialTunnel, RunsOnTheGeneratedData) {
   EXPECT_EQ(run.blocksAfter, run.blocksBefore);
 }
 
-}  // namespace
-
 // Over three runs of the part (three seeds), each flash shows one of the six
 // pictures whole with its own palette, each change brings one of the four
 // textures with its own, and between them every picture and every texture
@@ -406,3 +404,5 @@ TEST(RadialTunnel, EveryPictureAndEveryTextureComeUpAndTheThumbnailIsTheTunnelSh
   EXPECT_EQ(pictures, (std::set<int>{0, 1, 2, 3, 4, 5}));
   EXPECT_EQ(textures, (std::set<int>{1, 2, 3, 4}));
 }
+
+}  // namespace

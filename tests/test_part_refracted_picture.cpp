@@ -408,8 +408,6 @@ TEST(RefractedPicture, RunsOnTheGeneratedData) {
   EXPECT_EQ(run.blocksAfter, run.blocksBefore);
 }
 
-}  // namespace
-
 // The picture of one frame at rest and one on a cue: the ball's white lines
 // lie over the refracted picture where the camera puts its edges, and
 // nothing else on the screen is white.
@@ -439,3 +437,5 @@ TEST(RefractedPicture, BallsLinesLieOverTheRefractionWhereItsEdgesAre) {
         << "the refraction around and between the lines";
   }
 }
+
+}  // namespace

@@ -332,8 +332,6 @@ TEST(RingRock, GeneratedDataRunsItsLengthAndGivesBackItsMemory) {
   EXPECT_GT(run.frames, 500u);
 }
 
-}  // namespace
-
 // The picture of one frame, through a light set that keeps every texel: the
 // ring and the rock each show their own texture's colour where the camera
 // puts them, and the circling thumbnail, drawn after them, is the frame
@@ -368,3 +366,5 @@ TEST(RingRock, RingAndRockShowTheirTexturesWhereTheCameraPutsThemUnderTheThumbna
   }
   ExpectThumbnailIsReducedPicture(*f, thumbs.back().r.x1, thumbs.back().r.y1);
 }
+
+}  // namespace

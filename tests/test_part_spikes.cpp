@@ -882,8 +882,6 @@ TEST(Spikes, GeneratedDataRunsItsLengthAndGivesBackItsMemory) {
   EXPECT_GT(run.frames, 500u);
 }
 
-}  // namespace
-
 // The choices of the flashes and the picture of the wall, over the runs of
 // four seeds: every flash shows, with its palette, the pixels of the same
 // credit picture, and every picture but the closing one comes up at some
@@ -940,3 +938,5 @@ TEST(Spikes, EveryCreditButTheClosingOneFlashesWholeAndTheWallCellIsTheFrameShru
     if (c != ClosingCreditPicture) credits.insert(c);
   EXPECT_EQ(flashed, credits);
 }
+
+}  // namespace

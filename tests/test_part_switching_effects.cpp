@@ -727,8 +727,6 @@ TEST(SwitchingEffects, GeneratedDataRunsItsLengthAndGivesBackItsMemory) {
   EXPECT_NE(before, atSwitch) << "the first switch should bring another palette";
 }
 
-}  // namespace
-
 // The effects over the runs of two seeds: the part picks the next effect from
 // its three, never the one running; every one of the three comes up, each
 // shown in its own palette, and nothing else but the white flashes does.
@@ -782,3 +780,5 @@ TEST(SwitchingEffects, DonutShowsWhereTheCameraPutsItOverTheZoomTrail) {
   both.centres.insert(both.centres.end(), meshes[1].centres.begin(), meshes[1].centres.end());
   ExpectShowsItsMaterial(donut, both, [&](uint8_t c) { return c > trail; }, "the donut", 0.7);
 }
+
+}  // namespace

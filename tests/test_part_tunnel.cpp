@@ -628,8 +628,6 @@ TEST(Tunnel, GeneratedDataRunsItsLengthAndGivesBackItsMemory) {
   EXPECT_LT(std::count(after.begin(), after.end(), true), 8);
 }
 
-}  // namespace
-
 // The picture of frames with the ball at rest and tiles left: the tiles
 // still there lie over the ball and the tunnel, and where the tiles have
 // gone the ball shows the texels of the tunnel's texture where the camera
@@ -666,3 +664,5 @@ TEST(Tunnel, TilesLieOverTheBallAndTheBallShowsItsTextureWhereTheyHaveGone) {
   EXPECT_FALSE(shownOverTiles.empty());
   EXPECT_FALSE(shownInGaps.empty());
 }
+
+}  // namespace
