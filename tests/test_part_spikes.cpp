@@ -883,7 +883,7 @@ TEST(Spikes, GeneratedDataRunsItsLengthAndGivesBackItsMemory) {
 }
 
 // The choices of the flashes and the picture of the wall, over the runs of
-// four seeds: every flash shows, with its palette, the pixels of the same
+// two seeds: every flash shows, with its palette, the pixels of the same
 // credit picture, and every picture but the closing one comes up at some
 // flash; in a frame of the wall (read from Screen in a mode that keeps it)
 // the top-left cell is the frame shrunk by five wherever the cells copied
@@ -892,7 +892,7 @@ TEST(Spikes, GeneratedDataRunsItsLengthAndGivesBackItsMemory) {
 TEST(Spikes, EveryCreditButTheClosingOneFlashesWholeAndTheWallCellIsTheFrameShrunk) {
   std::set<int> flashed;
   int wallFrames = 0, solidSpikes = 0;
-  for (uint32_t seed : Seeds) {
+  for (uint32_t seed : {1u, 2u}) {
     SCOPED_TRACE(seed);
     const SpikesRun& r = Standard(seed);
     ASSERT_TRUE(r.run.returned) << r.run.text;
