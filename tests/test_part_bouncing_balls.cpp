@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -23,6 +24,7 @@
 #include "support/box_mesh.h"
 #include "support/mesh_tap.h"
 #include "support/part_fixture.h"
+#include "support/picture_checks.h"
 #include "video/palette.h"
 
 namespace {
@@ -552,6 +554,74 @@ TEST(BouncingBalls, EscapeEndsTheDemoBeforeTheFrameIsShown) {
 
 TEST(BouncingBalls, MissingFileEndsTheDemoNamingIt) {
   ExpectEachMissingFileEndsTheDemo(Row, Entries(), {"PARANOIA.LGT", "ORO.TEX", "PARANOIA.TEX", "REBOTE.WAV"});
+}
+
+// The picture of two frames: with three balls in flight, each ball shows its
+// light map's value where the camera puts it, in front of the sphere, which
+// shows its own around them (the smoothing leaves a ball's centres lighter
+// than the sphere); once four tiles are up, they cover whatever
+// faces fall under them, while the faces elsewhere still show their objects.
+TEST(BouncingBalls, BallsShowOverTheSphereAndTheTilesOverBoth) {
+  constexpr uint32_t Flight = 200;
+  PartRunSettings s;
+  s.row = Row;
+  s.entries = Entries();
+  s.captureFrames = {Flight};
+  CapturedFrame tiled;  // the last picture with four tiles up
+  s.onFrame = [&](const FrameView& v) {
+    int tiles = 0;
+    for (int t = 1; t <= 8; ++t) tiles += TileShown(v.pixels, t);
+    if (tiles != 4) return;
+    tiled.frame = v.frame;
+    tiled.pixels.assign(v.pixels, v.pixels + 64000);
+  };
+  FootprintTap feet;
+  s.onMeshAdded = [&](const MeshAddedRecord& m) { feet.Keep(m); };
+  const PartRun run = RunPart(s);
+  ASSERT_TRUE(run.returned) << run.text;
+  const PixelTest sphere = [](uint8_t c) { return c >= SphereLight - 3 && c <= SphereLight; };
+
+  const CapturedFrame* f = run.Frame(Flight);
+  ASSERT_NE(f, nullptr);
+  // A ball's small faces are smoothed with what lies round them: lighter
+  // than the sphere is the ball's.
+  const PixelTest ball = [](uint8_t c) { return c > SphereLight + 3 && c <= BallLight; };
+  // Rows 0 and 199 are cleared after the scene, and the smoothing darkens
+  // the rows next to them.
+  std::vector<Footprint> flight = feet.Of(run, Flight);
+  for (Footprint& m : flight) std::erase_if(m.centres, [](const ScreenPoint& p) { return p.y < 3 || p.y > 196; });
+  ASSERT_EQ(flight.size(), 4u) << "the sphere, then three balls";
+  for (std::size_t i = 1; i < flight.size(); ++i) ExpectShowsItsMaterial(*f, flight[i], ball, "a ball", 0.8);
+  Footprint around = flight[0];
+  std::erase_if(around.centres, [&](const ScreenPoint& p) {
+    return std::any_of(flight.begin() + 1, flight.end(), [&](const Footprint& b) { return b.bounds.Holds(p.x, p.y); });
+  });
+  ExpectShowsItsMaterial(*f, around, sphere, "the sphere", 0.8);
+
+  ASSERT_FALSE(tiled.pixels.empty());
+  SCOPED_TRACE(tiled.frame);
+  std::array<bool, 9> up{};
+  for (int t = 1; t <= 8; ++t) up[static_cast<std::size_t>(t)] = TileShown(tiled.pixels.data(), t);
+  const std::vector<Footprint> last = feet.Of(run, tiled.frame);
+  ASSERT_EQ(last.size(), 9u) << "the sphere and eight balls";
+  int covered = 0, open = 0, objectShown = 0;
+  for (const Footprint& m : last)
+    for (const ScreenPoint& p : m.centres) {
+      // Away from the tiles' edges, which the smoothing blurs.
+      if (p.x % 80 < 6 || p.x % 80 > 74 || (p.y > 94 && p.y < 106) || p.y < 6 || p.y > 193) continue;
+      const int t = (p.y < 100 ? 1 : 5) + p.x / 80;
+      const uint8_t c = tiled.at(p.x, p.y);
+      if (up[static_cast<std::size_t>(t)]) {
+        ++covered;
+        EXPECT_TRUE(Tile(c)) << "(" << p.x << ", " << p.y << ") under tile " << t << " shows " << int{c};
+      } else {
+        ++open;
+        objectShown += c < TileColour - 4;
+      }
+    }
+  EXPECT_GT(covered, 0);
+  EXPECT_GT(open, 0);
+  EXPECT_EQ(objectShown, open) << "no tile's white where the tiles are not up";
 }
 
 }  // namespace

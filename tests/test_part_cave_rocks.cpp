@@ -17,6 +17,7 @@
 #include "support/box_mesh.h"
 #include "support/mesh_tap.h"
 #include "support/part_fixture.h"
+#include "support/picture_checks.h"
 #include "video/palette.h"
 
 namespace {
@@ -379,6 +380,45 @@ TEST(CaveRocks, EscapeEndsTheDemoInEitherPhase) {
 
 TEST(CaveRocks, MissingFileEndsTheDemoNamingIt) {
   ExpectEachMissingFileEndsTheDemo(Row, Entries(), {"PLATEOX2.TEX", "TUNEL4.TEX", "MIX2.LGT", "CUEVA.3DN", "ROCA2.3DN"});
+}
+
+// The picture of a cave frame and of a trail frame: each rock shows its own
+// texel where the camera puts it, over the cave's walls behind it, and the
+// cave shows its texel around them.
+TEST(CaveRocks, EachObjectShowsItsOwnTexelWhereTheCameraPutsIt) {
+  FootprintTap feet;
+  PartRunSettings s;
+  s.row = Row;
+  s.entries = Entries();
+  s.captureFrames = {60};
+  // A trail frame well after the change-over: the frame whose pictures reach
+  // 150 ticks into the trails, as its ShowFrame showed it (its last picture).
+  CapturedFrame trail;
+  s.onFrame = [&](const FrameView& v) {
+    if (trail.frame == 0 && v.ticks >= Length - TrailTicks + 150) trail.frame = v.frame;
+    if (trail.frame != 0 && v.frame == trail.frame) {
+      trail.pixels.assign(v.pixels, v.pixels + 64000);
+      std::memcpy(trail.palette.bytes, v.palette, 768);
+    }
+  };
+  s.onMeshAdded = [&](const MeshAddedRecord& m) { feet.Keep(m); };
+  const PartRun run = RunPart(s);
+  ASSERT_TRUE(run.returned) << run.text;
+  ASSERT_NE(run.Frame(60), nullptr);
+  ASSERT_FALSE(trail.pixels.empty());
+  const CapturedFrame* frames[] = {run.Frame(60), &trail};
+  for (const CapturedFrame* f : frames) {
+    SCOPED_TRACE(f->frame);
+    const std::vector<Footprint> objects = feet.Of(run, f->frame);
+    const bool cave = f != &trail;
+    ASSERT_EQ(objects.size(), cave ? 3u : 2u) << "the cave (in its phase), then the two rocks";
+    const std::size_t firstRock = objects.size() - 2;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+      const uint8_t texel = i < firstRock ? CaveColour : RockColour;
+      ExpectShowsItsMaterial(*f, objects[i], Within(texel, texel), i < firstRock ? "the cave" : "a rock",
+                             i < firstRock ? 0.5 : 0.8);
+    }
+  }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "support/graphics_fixture.h"
 #include "support/mesh_tap.h"
 #include "support/part_fixture.h"
+#include "support/picture_checks.h"
 #include "video/effects.h"
 #include "video/palette.h"
 #include "video/screen.h"
@@ -464,6 +465,26 @@ TEST(DonutSwarm, GeneratedDataRunsItsLengthAndGivesBackItsMemory) {
   EXPECT_EQ(run.blocksAfter, run.blocksBefore);
   EXPECT_GE(run.ticks, Length);
   EXPECT_GT(run.frames, 500u);
+}
+
+// The picture of a frame with three rows of the cross: the thumbnail in the
+// top-left cell is the frame shrunk by five, wherever the cross cells copied
+// over the frame after it leave its source as it was.
+TEST(DonutSwarm, ThumbnailIsTheFrameShrunkByFiveUnderTheCrossCells) {
+  const SwarmRun& r = Standard();
+  ASSERT_TRUE(r.run.returned) << r.run.text;
+  ASSERT_EQ(r.whiteAt.size(), 5u);
+  const uint32_t n = r.whiteAt[2] + 4;
+  ASSERT_LT(n, r.frames.size());
+  CapturedFrame f;
+  f.frame = n;
+  f.pixels = r.frames[n].pixels;
+  f.palette = r.frames[n].palette;
+  std::vector<ScreenBox> cells;
+  for (const Drawn2D& d : r.run.DrawsOf(Draw2D::CopyCorner))
+    if (d.frame == n && (d.r.x1 != 0 || d.r.y1 != 0)) cells.push_back({d.r.x1, d.r.y1, d.r.x1 + 63, d.r.y1 + 40});
+  ASSERT_EQ(cells.size(), 4u) << "cells 5, 7, 9 and 13 (cell 1 is the thumbnail's own)";
+  ExpectThumbnailIsReducedPicture(f, 0, 0, cells);
 }
 
 }  // namespace

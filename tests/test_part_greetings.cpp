@@ -21,6 +21,7 @@
 #include "support/archive_fixture.h"
 #include "support/demo_fixture.h"
 #include "support/part_fixture.h"
+#include "support/picture_checks.h"
 #include "video/effect_steps.h"
 #include "video/effects.h"
 #include "video/output_modes.h"
@@ -41,9 +42,9 @@ std::vector<uint8_t> MarkedFont() {
   const Palette p = GreyRamp();
   out.insert(out.end(), p.bytes, p.bytes + 768);
   for (int slot = 1; slot <= 32; ++slot) {
-    std::vector<uint8_t> pixels(std::size_t{BuiltInSpriteSizes[slot].width} * BuiltInSpriteSizes[slot].height, 0);
-    if (slot >= FirstGlyphSlot) pixels[0] = Mark;
-    out.insert(out.end(), pixels.begin(), pixels.end());
+    const std::size_t start = out.size();
+    out.resize(start + std::size_t{BuiltInSpriteSizes[slot].width} * BuiltInSpriteSizes[slot].height, 0);
+    if (slot >= FirstGlyphSlot) out[start] = Mark;
   }
   return out;
 }
@@ -249,6 +250,37 @@ TEST(Greetings, GeneratedDataRunsItsLength) {
   EXPECT_GE(run.ticks, Length);
   EXPECT_GT(run.frames, 100u);
   EXPECT_EQ(run.presents, 3 * run.frames) << "two retrace waits and ShowFrame in every frame";
+}
+
+// The greetings over a run long enough for all of them: each one of the
+// list comes once, in its turn, and no other text; and each shows in the
+// picture where its text was drawn, one glyph every 28 pixels from the
+// text's place for every letter or digit and none for a space.
+TEST(Greetings, EveryNameOfTheListComesOnceInTurnAndShowsWhereItsTextWasDrawn) {
+  const std::vector<std::string> list = {
+      "LUMEN",     "KOBALT",    "ORBITAL",  "VANTA",      "FROSTBYTE", "MOTH",      "QUASAR",
+      "CRYOTEK",   "PIXEL ARK", "ZENITH",   "NOVA",       "TIDEPOOL",  "DRIFT",     "HALCYON",
+      "JADE",      "ECHO VAULT", "VOXEL",   "THE CIRCLE", "YOU",       "NIGHTOWLS", "HEXAGRAM",
+      "SUBSPACE",  "BLUE FERN", "GLIMMER",  "RUST CREW",  "IRONWOOD",  "SPARKLE3",  "MAGNETAR",
+      "OUTRUN",    "WAVEFORM",  "POLYMER",  "STARLING",   "EVERYONE",
+  };
+  ASSERT_EQ(list.size(), Names);
+  const GreetingsRun r = Observe(1000, 3);
+  ASSERT_TRUE(r.run.returned) << r.run.text;
+  // The name placed in frame 6k is the last text of that frame.
+  std::map<uint32_t, Drawn2D> last;
+  for (const Drawn2D& d : r.run.DrawsOf(Draw2D::Text)) last[d.frame] = d;
+  std::vector<std::string> placed;
+  for (uint32_t k = 1; 6 * k <= r.run.frames && last.count(6 * k) != 0; ++k) {
+    const Drawn2D& d = last.at(6 * k);
+    placed.push_back(d.text);
+    ASSERT_LT(d.frame + 1, r.frames.size());
+    Marks expected;
+    for (std::size_t j = 0; j < d.text.size(); ++j)
+      if (d.text[j] != ' ') expected.insert({d.r.y1, d.r.x1 + Advance * static_cast<int>(j)});
+    EXPECT_EQ(r.frames[d.frame + 1], expected) << "\"" << d.text << "\" placed in frame " << d.frame;
+  }
+  EXPECT_EQ(placed, list);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine3d/object.h"
 #include "engine3d/object_writer.h"
 #include "support/part_fixture.h"
+#include "support/picture_checks.h"
 #include "video/palette.h"
 #include "video/screen.h"
 #include "video/sprite.h"
@@ -448,6 +449,55 @@ TEST(LogoZoom, RunsOnTheGeneratedData) {
     const long lit = std::count_if(shot->pixels.begin(), shot->pixels.end(), [](uint8_t p) { return p != 0; });
     EXPECT_GT(lit, 64000 / 10) << f;
   }
+}
+
+// The picture of a disc frame once the captions have come: the disc shows
+// its colour where the camera puts it, the captions drawn after it cover
+// their boxes in their own colours (over the disc where they meet), and the
+// thumbnail, drawn last, is the frame shrunk by five.
+TEST(LogoZoom, CaptionsLieOverTheDiscAndTheThumbnailIsTheFrameShrunk) {
+  constexpr uint32_t Frame = CaptionFrame + 100;
+  PartRunSettings s;
+  s.row = Row;
+  s.entries = Entries();
+  s.captureFrames = {Frame};
+  s.escapeAfterFrame = Frame;
+  FootprintTap feet;
+  s.onMeshAdded = [&](const MeshAddedRecord& m) { feet.Keep(m); };
+  const PartRun run = RunPart(s);
+  ASSERT_EQ(run.frames, Frame) << run.text;
+  const CapturedFrame* f = run.Frame(Frame);
+  ASSERT_NE(f, nullptr);
+  std::vector<ScreenBox> captions;
+  for (const Drawn2D& d : run.DrawsOf(Draw2D::SpriteScaled)) {
+    if (d.frame != Frame) continue;
+    ASSERT_TRUE(d.r.slot >= 1 && d.r.slot <= 3);
+    const int w = BuiltInSpriteSizes[d.r.slot].width * d.r.value / 100;
+    const int h = BuiltInSpriteSizes[d.r.slot].height * d.r.value / 100;
+    const ScreenBox box{d.r.x1 + 1, d.r.y1 + 1, std::min(d.r.x1 + w - 2, 319), std::min(d.r.y1 + h - 2, 199)};
+    captions.push_back(box);
+    const uint8_t colour = CaptionColour[d.r.slot - 1];
+    const int area = (box.right - box.left + 1) * (box.bottom - box.top + 1);
+    EXPECT_EQ(CountIn(*f, box, Within(colour, colour)), area) << "caption " << d.r.slot;
+  }
+  ASSERT_EQ(captions.size(), 3u);
+  const std::vector<Footprint> disc = feet.Of(run, Frame);
+  ASSERT_EQ(disc.size(), 1u);
+  const std::vector<Drawn2D> thumbs = run.DrawsOf(Draw2D::Thumbnail);
+  ASSERT_FALSE(thumbs.empty());
+  const ScreenBox thumb = BoxOf(thumbs.back().r);
+  Footprint open = disc[0];
+  std::erase_if(open.centres, [&](const ScreenPoint& p) {
+    return thumb.Holds(p.x, p.y) ||
+           std::any_of(captions.begin(), captions.end(), [&](const ScreenBox& b) { return b.Holds(p.x, p.y); });
+  });
+  ExpectShowsItsMaterial(*f, open, Within(DiscColour, DiscColour), "the disc");
+  bool captionOverDisc = false;
+  const ScreenBox& d = disc[0].bounds;
+  for (const ScreenBox& b : captions)
+    captionOverDisc = captionOverDisc || (b.left <= d.right && d.left <= b.right && b.top <= d.bottom && d.top <= b.bottom);
+  EXPECT_TRUE(captionOverDisc) << "the frame chosen shows a caption over the disc";
+  ExpectThumbnailIsReducedPicture(*f, thumbs.back().r.x1, thumbs.back().r.y1);
 }
 
 }  // namespace

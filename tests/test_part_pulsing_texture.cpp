@@ -16,7 +16,10 @@
 #include <vector>
 
 #include "engine3d/object.h"
+#include "engine3d/object_writer.h"
+#include "support/box_mesh.h"
 #include "support/part_fixture.h"
+#include "support/picture_checks.h"
 #include "video/palette.h"
 #include "video/sprite.h"
 
@@ -473,6 +476,65 @@ TEST(PulsingTexture, EscapeEndsTheDemoBeforeTheNextFrame) {
 
 TEST(PulsingTexture, MissingFileEndsTheDemoNamingIt) {
   ExpectEachMissingFileEndsTheDemo(Row, Entries(), {"1KZ04.TEX", "PARANOIA.IMG"});
+}
+
+// The picture of one frame before the trails, as drawn (the jitter of the
+// output shifts rows only on the display): the magnified picture everywhere,
+// the texture's rings over it inside their rectangle with the picture through
+// the gaps, the ball's white lines over both where its edges are, and the
+// thumbnail, drawn last, the reduced picture of all of it.
+TEST(PulsingTexture, TextureBallAndThumbnailLieOverThePictureInTheirOrder) {
+  constexpr uint32_t Frame = 90;
+  PartRunSettings s;
+  s.row = Row;
+  // A box for a ball, large enough to stand out round the thumbnail.
+  s.entries = Replaced(Entries(), "BOLA.3DN", ObjectFileBytes({BoxMesh(120, 1)}));
+  s.escapeAfterFrame = Frame;
+  std::vector<CapturedFrame> drawn;
+  s.onFrame = KeepDrawnFrames(drawn, {Frame});
+  FootprintTap feet;
+  s.onMeshAdded = [&](const MeshAddedRecord& m) { feet.Keep(m); };
+  const PartRun run = RunPart(s);
+  ASSERT_EQ(run.frames, Frame) << run.text;
+  const CapturedFrame* f = FrameIn(drawn, Frame);
+  ASSERT_NE(f, nullptr);
+
+  auto of = [&](Draw2D call) {
+    std::vector<Draw2DRecord> out;
+    for (const Drawn2D& d : run.DrawsOf(call))
+      if (d.frame == Frame) out.push_back(d.r);
+    return out;
+  };
+  const std::vector<Draw2DRecord> texture = of(Draw2D::SpriteStretchedTransparent), thumb = of(Draw2D::Thumbnail);
+  ASSERT_EQ(texture.size(), 1u);
+  ASSERT_EQ(thumb.size(), 1u);
+  const std::vector<Footprint> ball = feet.Of(run, Frame);
+  ASSERT_EQ(ball.size(), 1u);
+
+  // The texture's rectangle is at least 384 x 256 round the screen's middle:
+  // the rings cover the screen, with the picture in their gaps (the ball's
+  // white is one of the picture's colours).
+  const ScreenBox thumbBox = BoxOf(thumb[0]);
+  const ScreenBox rings = BoxOf(texture[0]);
+  ASSERT_TRUE(rings.Holds(0, 0) && rings.Holds(319, 199));
+  int ringPixels = 0, gapPixels = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) {
+      if (thumbBox.Holds(x, y)) continue;
+      ringPixels += f->at(x, y) >= 128;
+      gapPixels += f->at(x, y) >= 2 && f->at(x, y) <= 121;
+    }
+  EXPECT_GT(ringPixels, 64000 / 2) << "the texture's rings over the picture";
+  EXPECT_GT(gapPixels, 64000 / 5) << "the picture through the rings' gaps";
+  EXPECT_EQ(ringPixels + gapPixels, 64000 - (thumbBox.right - thumbBox.left + 1) * (thumbBox.bottom - thumbBox.top + 1))
+      << "nothing but the picture and the rings outside the thumbnail";
+  // The ball's lines over the rings and the picture, but under the thumbnail.
+  std::vector<ScreenPoint> lines;
+  for (const ScreenPoint& p : ball[0].edges)
+    if (!thumbBox.Holds(p.x, p.y)) lines.push_back(p);
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_EQ(CountNear(*f, lines, Within(WhiteColour, WhiteColour)), static_cast<int>(lines.size()));
+  ExpectThumbnailIsReducedPicture(*f, thumb[0].x1, thumb[0].y1);
 }
 
 }  // namespace

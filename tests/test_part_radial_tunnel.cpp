@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/part_fixture.h"
+#include "support/picture_checks.h"
 #include "video/palette.h"
 
 namespace {
@@ -357,6 +358,51 @@ TEST(RadialTunnel, RunsOnTheGeneratedData) {
   PartRun run = RunPart(s);
   ASSERT_TRUE(run.returned) << run.text;
   EXPECT_EQ(run.blocksAfter, run.blocksBefore);
+}
+
+// Over three runs of the part (three seeds), each flash shows one of the six
+// pictures whole with its own palette, each change brings one of the four
+// textures with its own, and between them every picture and every texture
+// comes up and nothing else does. The thumbnail of a frame is that frame's
+// tunnel shrunk by five.
+TEST(RadialTunnel, EveryPictureAndEveryTextureComeUpAndTheThumbnailIsTheTunnelShrunk) {
+  std::set<int> pictures, textures;
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    PartRunSettings s = Settings(SolidTexel);
+    s.seed = seed;
+    s.captureFrames = {40};
+    Frames got;
+    const PartRun run = RunKeeping(s, got);
+    ASSERT_TRUE(run.returned) << run.text;
+    for (uint32_t f = 17; f <= run.frames; ++f) {
+      const int owner = PaletteOwner(got.palettes[f - 1].bytes);
+      ASSERT_NE(owner, 0) << f;
+      if (owner > 0) {
+        textures.insert(owner);
+        continue;
+      }
+      const int k = -1 - owner;
+      pictures.insert(k);
+      // The picture lies over the tunnel everywhere but under the black top
+      // and bottom rows and the thumbnail.
+      const std::vector<Drawn2D> thumbs = run.DrawsOf(Draw2D::Thumbnail);
+      const ScreenBox thumb = BoxOf(thumbs.at(f - 1).r);
+      int others = 0;
+      for (int y = 1; y < 199; ++y)
+        for (int x = 0; x < 320; ++x)
+          others += !thumb.Holds(x, y) && got.pixels[f - 1][y * 320 + x] != 240 + k;
+      EXPECT_EQ(others, 0) << "frame " << f << " flashes picture " << k;
+    }
+    if (seed == 1) {
+      const CapturedFrame* f = run.Frame(40);
+      ASSERT_NE(f, nullptr);
+      const Draw2DRecord& t = run.DrawsOf(Draw2D::Thumbnail).at(39).r;
+      ExpectThumbnailIsReducedPicture(*f, t.x1, t.y1);
+    }
+  }
+  EXPECT_EQ(pictures, (std::set<int>{0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(textures, (std::set<int>{1, 2, 3, 4}));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "engine3d/object_writer.h"
 #include "support/box_mesh.h"
 #include "support/part_fixture.h"
+#include "support/picture_checks.h"
 #include "video/palette.h"
 
 namespace {
@@ -405,6 +406,36 @@ TEST(RefractedPicture, RunsOnTheGeneratedData) {
   PartRun run = RunPart(s);
   ASSERT_TRUE(run.returned) << run.text;
   EXPECT_EQ(run.blocksAfter, run.blocksBefore);
+}
+
+// The picture of one frame at rest and one on a cue: the ball's white lines
+// lie over the refracted picture where the camera puts its edges, and
+// nothing else on the screen is white.
+TEST(RefractedPicture, BallsLinesLieOverTheRefractionWhereItsEdgesAre) {
+  PartRunSettings s = Settings();
+  s.entries = Replaced(s.entries, "BOLA.3DN", ObjectFileBytes({BoxMesh(40, 1)}));
+  s.cues = CuesOnReads({{20, 1}});
+  s.captureFrames = {326, 327};
+  s.escapeAfterFrame = 328;
+  FootprintTap feet;
+  s.onMeshAdded = [&](const MeshAddedRecord& m) { feet.Keep(m); };
+  const PartRun run = RunPart(s);
+  ASSERT_EQ(run.frames, 328u) << run.text;
+  const PixelTest white = Within(BallColour, BallColour);
+  for (uint32_t n : s.captureFrames) {
+    SCOPED_TRACE(n);
+    const CapturedFrame& f = *run.Frame(n);
+    const std::vector<Footprint> ball = feet.Of(run, n);
+    ASSERT_EQ(ball.size(), 1u);
+    ASSERT_GE(ball[0].edges.size(), 9u) << "three faces of the box at least";
+    EXPECT_EQ(CountNear(f, ball[0].edges, white), static_cast<int>(ball[0].edges.size()));
+    ScreenBox around = ball[0].bounds;
+    around.left -= 1, around.top -= 1, around.right += 1, around.bottom += 1;
+    EXPECT_EQ(CountIn(f, ScreenBox{0, 0, 319, 199}, white), CountIn(f, around, white))
+        << "white only on the ball";
+    EXPECT_GT(CountIn(f, around, [](uint8_t c) { return c != BallColour && c != 0; }), 0)
+        << "the refraction around and between the lines";
+  }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "support/box_mesh.h"
 #include "support/mesh_tap.h"
 #include "support/part_fixture.h"
+#include "support/picture_checks.h"
 #include "video/palette.h"
 #include "video/screen.h"
 
@@ -329,6 +330,41 @@ TEST(RingRock, GeneratedDataRunsItsLengthAndGivesBackItsMemory) {
   EXPECT_EQ(run.blocksAfter, run.blocksBefore);
   EXPECT_GE(run.ticks, Length);
   EXPECT_GT(run.frames, 500u);
+}
+
+// The picture of one frame, through a light set that keeps every texel: the
+// ring and the rock each show their own texture's colour where the camera
+// puts them, and the circling thumbnail, drawn after them, is the frame
+// shrunk by five.
+TEST(RingRock, RingAndRockShowTheirTexturesWhereTheCameraPutsThemUnderTheThumbnail) {
+  constexpr uint32_t Frame = 40;
+  PartRunSettings s;
+  s.row = Row;
+  // Boxes, seen from every side.
+  s.entries = Replaced(Replaced(Replaced(Entries(), "MIX.LGT", LightSetBytes(KeepTexelTable())), "DONUT.3DN",
+                                ObjectFileBytes({BoxMesh(40, 1)})),
+                       "ROCA2.3DN", ObjectFileBytes({BoxMesh(30, 1)}));
+  s.captureFrames = {Frame};
+  s.escapeAfterFrame = Frame;
+  FootprintTap feet;
+  s.onMeshAdded = [&](const MeshAddedRecord& m) { feet.Keep(m); };
+  const PartRun run = RunPart(s);
+  ASSERT_EQ(run.frames, Frame) << run.text;
+  const CapturedFrame* f = run.Frame(Frame);
+  ASSERT_NE(f, nullptr);
+  const std::vector<Drawn2D> thumbs = run.DrawsOf(Draw2D::Thumbnail);
+  ASSERT_EQ(thumbs.size(), Frame);
+  const ScreenBox thumb = BoxOf(thumbs.back().r);
+  const std::vector<Footprint> objects = feet.Of(run, Frame);
+  ASSERT_EQ(objects.size(), 2u) << "the ring, then the rock";
+  const uint8_t texel[2] = {RingColour, RockColour};
+  const char* what[2] = {"the ring", "the rock"};
+  for (int i = 0; i < 2; ++i) {
+    Footprint outside = objects[i];
+    std::erase_if(outside.centres, [&](const ScreenPoint& p) { return thumb.Holds(p.x, p.y); });
+    ExpectShowsItsMaterial(*f, outside, Within(texel[i], texel[i]), what[i]);
+  }
+  ExpectThumbnailIsReducedPicture(*f, thumbs.back().r.x1, thumbs.back().r.y1);
 }
 
 }  // namespace

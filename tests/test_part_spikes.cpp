@@ -31,6 +31,7 @@
 #include "support/graphics_fixture.h"
 #include "support/mesh_tap.h"
 #include "support/part_fixture.h"
+#include "support/picture_checks.h"
 #include "video/output_modes.h"
 #include "video/palette.h"
 #include "video/screen.h"
@@ -193,6 +194,7 @@ struct LoopFrame {
   uint8_t mode = 0;         // the output mode that showed it
   PaletteId palette;
   bool creditPicture = false;  // the shown pixels are the flashed picture
+  bool creditDrawn = false;    // Screen holds the pixels of the picture whose palette shows
   bool wallRead = false;
   WallCells wall;
   int dimTable = -1;          // the texture whose dim table DimTable holds
@@ -240,6 +242,8 @@ struct EndPicture {
 struct SpikesRun {
   PartRun run;
   MeshTap tap;
+  FootprintTap feet;
+  CapturedFrame wallShot;  // Screen as drawn: a frame of the wall, in a mode that keeps it
   std::vector<LoopFrame> frames;  // index = frame number (0 unused)
   std::vector<EndPicture> ending;
   uint32_t lastFrame() const { return static_cast<uint32_t>(frames.size() - 1); }
@@ -265,7 +269,10 @@ SpikesRun Observe(uint32_t seed, std::vector<ArchiveInput> entries = Entries()) 
   s.row = Row;
   s.seed = seed;
   s.entries = std::move(entries);
-  s.onMeshAdded = [&](const MeshAddedRecord& m) { o.tap.Keep(m); };
+  s.onMeshAdded = [&](const MeshAddedRecord& m) {
+    o.tap.Keep(m);
+    o.feet.Keep(m);
+  };
   s.cues = [&](const CueRead& q) -> int16_t {
     if (startTicks.size() <= q.frame) startTicks.resize(q.frame + 1);
     startTicks[q.frame] = PartTicks.load();
@@ -281,12 +288,18 @@ SpikesRun Observe(uint32_t seed, std::vector<ArchiveInput> entries = Entries()) 
       f.palette = Identify(v.palette);
       if (f.palette.kind == Credit && f.palette.index >= 4)
         f.creditPicture = std::memcmp(v.pixels, pictures[f.palette.index - 4].data(), 64000) == 0;
+      if (f.palette.kind == Credit && (ScreenKept.count(f.mode) != 0 || f.mode == Output::WaitCopy))
+        f.creditDrawn = std::memcmp(Screen, CreditPixels(f.palette.index).data(), 64000) == 0;
       if (ScreenKept.count(f.mode) != 0 && f.palette.kind != Credit) {
         f.wallRead = true;
         f.wall = CountWall(Screen);
         f.borderBlack = BorderBlack(Screen);
         f.floorLeft = Share(Screen, 1, 150, FloorLeft);
         f.floorRight = Share(Screen, 170, 318, FloorRight);
+        // A wall of a few cells, with room left for the thumbnail's source.
+        if (o.wallShot.pixels.empty() && f.startTicks > Length - WallTicks && f.palette.kind == Texture &&
+            f.wall.leading >= 3 && f.wall.leading <= 8)
+          KeepDrawn(o.wallShot, v);
       }
       for (int k = 0; k < SpikeTextureCount; ++k)
         if (std::memcmp(DimTable, dims[k].data(), 256) == 0) f.dimTable = k;
@@ -867,6 +880,63 @@ TEST(Spikes, GeneratedDataRunsItsLengthAndGivesBackItsMemory) {
   EXPECT_EQ(run.blocksAfter, run.blocksBefore);
   EXPECT_GE(run.ticks, Length);
   EXPECT_GT(run.frames, 500u);
+}
+
+// The choices of the flashes and the picture of the wall, over the runs of
+// two seeds: every flash shows, with its palette, the pixels of the same
+// credit picture, and every picture but the closing one comes up at some
+// flash; in a frame of the wall (read from Screen in a mode that keeps it)
+// the top-left cell is the frame shrunk by five wherever the cells copied
+// after it leave its source alone, and spike A, drawn solid, shows over the
+// floor where the camera puts it, outside those cells.
+TEST(Spikes, EveryCreditButTheClosingOneFlashesWholeAndTheWallCellIsTheFrameShrunk) {
+  std::set<int> flashed;
+  int wallFrames = 0, solidSpikes = 0;
+  for (uint32_t seed : {1u, 2u}) {
+    SCOPED_TRACE(seed);
+    const SpikesRun& r = Standard(seed);
+    ASSERT_TRUE(r.run.returned) << r.run.text;
+    for (uint32_t f = 1; f <= r.lastFrame(); ++f) {
+      const LoopFrame& shown = r.frames[f];
+      if (!r.flash(f) || f >= r.wallStart()) continue;
+      flashed.insert(shown.palette.index);
+      if (ScreenKept.count(shown.mode) != 0 || shown.mode == Output::WaitCopy) {
+        EXPECT_TRUE(shown.creditDrawn) << "frame " << f << ": the pixels of credit " << shown.palette.index;
+      }
+    }
+    const CapturedFrame& wall = r.wallShot;
+    if (wall.pixels.empty()) continue;
+    ++wallFrames;
+    SCOPED_TRACE(wall.frame);
+    std::vector<ScreenBox> cells;
+    for (const Drawn2D& d : r.run.DrawsOf(Draw2D::CopyCorner))
+      if (d.frame == wall.frame) cells.push_back({d.r.x1, d.r.y1, d.r.x1 + 63, d.r.y1 + 40});
+    ASSERT_FALSE(cells.empty());
+    const std::vector<Drawn2D> thumbs = r.run.DrawsOf(Draw2D::Thumbnail);
+    ASSERT_TRUE(std::any_of(thumbs.begin(), thumbs.end(), [&](const Drawn2D& d) {
+      return d.frame == wall.frame && d.r.x1 == 0 && d.r.y1 == 0;
+    }));
+    ExpectThumbnailIsReducedPicture(wall, 0, 0, cells);
+    const std::vector<Footprint> added = r.feet.Of(r.run, wall.frame);
+    ASSERT_EQ(added.size(), 3u) << "spike A, the ball, spike B";
+    // Spike A over the floor where it lies outside the cells, unless its
+    // mode draws dots, lines or the glass that shows what lies behind.
+    const Footprint& spike = added[0];
+    if (spike.r.drawMode <= ModeWire || spike.r.drawMode >= ModeFlatMix) continue;
+    ++solidSpikes;
+    cells.push_back({0, 0, 64, 40});
+    Footprint outside = spike;
+    std::erase_if(outside.centres, [&](const ScreenPoint& p) {
+      return std::any_of(cells.begin(), cells.end(), [&](const ScreenBox& b) { return b.Holds(p.x, p.y); });
+    });
+    ExpectShowsItsMaterial(wall, outside, [](uint8_t c) { return c != FloorLeft && c != FloorRight; }, "spike A");
+  }
+  EXPECT_GT(wallFrames, 0);
+  EXPECT_GT(solidSpikes, 0);
+  std::set<int> credits;
+  for (int c = 0; c < CreditPictureCount; ++c)
+    if (c != ClosingCreditPicture) credits.insert(c);
+  EXPECT_EQ(flashed, credits);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "support/box_mesh.h"
 #include "support/demo_fixture.h"
 #include "support/part_fixture.h"
+#include "support/picture_checks.h"
 #include "video/effect_steps.h"
 #include "video/effects.h"
 #include "video/screen.h"
@@ -724,6 +725,60 @@ TEST(SwitchingEffects, GeneratedDataRunsItsLengthAndGivesBackItsMemory) {
   EXPECT_EQ(whiteFrames, 2u) << "the flash frame's retrace wait and its own picture";
   EXPECT_FALSE(IsWhite(before.data()));
   EXPECT_NE(before, atSwitch) << "the first switch should bring another palette";
+}
+
+// The effects over the runs of two seeds: the part picks the next effect from
+// its three, never the one running; every one of the three comes up, each
+// shown in its own palette, and nothing else but the white flashes does.
+TEST(SwitchingEffects, EveryEffectComesUpAndNoOtherPicture) {
+  std::multiset<int> shown;
+  for (uint32_t seed : {1u, 2u}) {
+    SCOPED_TRACE(seed);
+    PartRunSettings s;
+    s.entries = Entries();
+    s.seed = seed;
+    const SwitchRun r = seed == 1 ? Standard() : RunSwitching(s);
+    ASSERT_TRUE(r.run.returned) << r.run.text;
+    for (std::size_t i = 0; i < r.own.size(); ++i)
+      if (r.frame(i).effect != 0) shown.insert(r.frame(i).effect);
+  }
+  ExpectEveryEntryAndNothingElse(shown, std::set<int>{1, 2, 3});
+}
+
+// The picture of a donut frame (the sixth of the first donut): the donut's
+// faces, drawn flat and lit, show where the camera puts them, over the zoom
+// trail of the frames before, which has faded to below their light.
+TEST(SwitchingEffects, DonutShowsWhereTheCameraPutsItOverTheZoomTrail) {
+  PartRunSettings s;
+  s.row = Row;
+  s.entries = Entries();
+  FootprintTap feet;
+  s.onMeshAdded = [&](const MeshAddedRecord& m) { feet.Keep(m); };
+  CapturedFrame donut;
+  uint32_t donutFrames = 0;
+  s.onFrame = [&](const FrameView& v) {
+    if (PaletteEffect(v.palette) != 1) return;
+    if (donut.frame != v.frame && ++donutFrames > 6) return;
+    donut.frame = v.frame;
+    donut.pixels.assign(v.pixels, v.pixels + 64000);
+    std::memcpy(donut.palette.bytes, v.palette, 768);
+  };
+  const PartRun run = RunPart(s);
+  ASSERT_TRUE(run.returned) << run.text;
+  ASSERT_FALSE(donut.pixels.empty());
+  const std::vector<Footprint> meshes = feet.Of(run, donut.frame);
+  ASSERT_EQ(meshes.size(), 2u) << "the donut's two meshes";
+  // The trail: the brightest pixel outside the donut's bounds.
+  int trail = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x)
+      if (!meshes[0].bounds.Holds(x, y) && !meshes[1].bounds.Holds(x, y)) trail = std::max(trail, int{donut.at(x, y)});
+  ASSERT_LT(trail, 200) << "the trail has faded";
+  // Most faces are lit brighter than any of the trail (those turned from
+  // both lights are dark).
+  Footprint both = meshes[0];
+  both.centres.insert(both.centres.end(), meshes[1].centres.begin(), meshes[1].centres.end());
+  ExpectShowsItsMaterial(donut, both, [&](uint8_t c) { return c > trail; }, "the donut", 0.7);
 }
 
 }  // namespace

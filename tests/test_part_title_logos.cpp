@@ -10,6 +10,7 @@
 #include "data/archive.h"
 #include "platform/headless/headless_host.h"
 #include "support/part_fixture.h"
+#include "support/picture_checks.h"
 #include "video/picture.h"
 
 namespace {

@@ -20,6 +20,7 @@
 #include "support/angle_steps.h"
 #include "support/box_mesh.h"
 #include "support/part_fixture.h"
+#include "support/picture_checks.h"
 #include "video/effect_steps.h"
 #include "video/screen.h"
 
@@ -111,6 +112,7 @@ struct Shown {
 
 struct TunnelRun {
   PartRun run;
+  FootprintTap feet;  // where each mesh was added on the screen
   std::vector<Shown> shown;
   std::vector<std::size_t> own;  // where frame n's own picture is in shown: own[n - 1]
   const Shown& frame(std::size_t i) const { return shown[own[i]]; }  // i = n - 1
@@ -120,6 +122,7 @@ struct TunnelRun {
 TunnelRun RunTunnel(PartRunSettings s) {
   TunnelRun r;
   s.row = Row;
+  s.onMeshAdded = [&](const MeshAddedRecord& m) { r.feet.Keep(m); };
   s.onFrame = [&](const FrameView& v) {
     Shown f;
     f.frame = v.frame;
@@ -623,6 +626,43 @@ TEST(Tunnel, GeneratedDataRunsItsLengthAndGivesBackItsMemory) {
   const std::array<bool, 8> after = TilesShown(r.frame(LastTileFrame).pixels);
   EXPECT_EQ(std::count(first.begin(), first.end(), true), 8);
   EXPECT_LT(std::count(after.begin(), after.end(), true), 8);
+}
+
+// The picture of frames with the ball at rest and tiles left: the tiles
+// still there lie over the ball and the tunnel, and where the tiles have
+// gone the ball shows the texels of the tunnel's texture where the camera
+// puts it (it wears the same texture), never the tiles' white.
+TEST(Tunnel, TilesLieOverTheBallAndTheBallShowsItsTextureWhereTheyHaveGone) {
+  const TunnelRun& r = Standard();
+  ASSERT_TRUE(r.run.returned) << r.run.text;
+  std::set<int> shownOverTiles, shownInGaps;  // the tiles the ball's faces fall in
+  for (uint32_t n : {92u, 100u, 110u, 120u}) {
+    SCOPED_TRACE(n);
+    const Shown& f = r.frame(n - 1);
+    CapturedFrame picture;
+    picture.frame = n;
+    picture.pixels = f.pixels;
+    const std::array<bool, 8> tiles = TilesShown(f.pixels);
+    const std::vector<Footprint> ball = r.feet.Of(r.run, n);
+    ASSERT_EQ(ball.size(), 2u);
+    ASSERT_FALSE(ball[0].centres.empty());
+    int inTile = 0, tileWhite = 0, inGap = 0, texel = 0;
+    for (const ScreenPoint& p : ball[0].centres) {
+      const int t = (p.y < 100 ? 0 : 4) + std::min(p.x / 80, 3);
+      const uint8_t c = picture.at(p.x, p.y);
+      if (tiles[static_cast<std::size_t>(t)]) {
+        ++inTile, tileWhite += c >= 240;
+        shownOverTiles.insert(t);
+      } else {
+        ++inGap, texel += c >= 32 && c < 64;
+        shownInGaps.insert(t);
+      }
+    }
+    EXPECT_EQ(tileWhite, inTile) << "the tiles cover the ball";
+    EXPECT_GE(texel, inGap * 4 / 5) << "the ball in texture 1 where the tiles have gone";
+  }
+  EXPECT_FALSE(shownOverTiles.empty());
+  EXPECT_FALSE(shownInGaps.empty());
 }
 
 }  // namespace
