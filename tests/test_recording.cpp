@@ -4,9 +4,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <algorithm>
 
@@ -368,13 +370,56 @@ TEST(PngQueue, TheFirstFailureStopsTheQueueAndIsSaidOnce) {
   said += more;
   EXPECT_NE(said.find("missing/f5.png"), std::string::npos) << said;
   EXPECT_EQ(said.find("f5.png"), said.rfind("f5.png")) << "said once: " << said;
-  EXPECT_FALSE(queue.Add(dir.path() + "/late.png", pixels.data(), palette.data(), more));
-  EXPECT_EQ(more, "");
+  std::string late;
+  EXPECT_FALSE(queue.Add(dir.path() + "/late.png", pixels.data(), palette.data(), late));
+  EXPECT_EQ(late, "");
   EXPECT_FALSE(std::filesystem::exists(dir.path() + "/late.png"));
   for (int n = 0; n < 5; ++n) EXPECT_TRUE(std::filesystem::exists(dir.path() + "/f" + std::to_string(n) + ".png")) << n;
   // The frames other workers wrote after the missing one are gone: what is
   // left is an unbroken run from the first.
   EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"f0.png", "f1.png", "f2.png", "f3.png", "f4.png"}));
+}
+
+namespace {
+
+// The niceness of each thread of this process, by thread id.
+std::map<std::string, int> ThreadNiceness() {
+  std::map<std::string, int> nice;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream in(task.path() / "stat");
+    std::string line;
+    std::getline(in, line);
+    // The fields after the name (in parentheses): niceness is the 17th.
+    std::istringstream rest(line.substr(line.rfind(')') + 2));
+    std::string field;
+    for (int i = 0; i < 17 && rest >> field; ++i) {
+    }
+    nice[task.path().filename().string()] = std::stoi(field);
+  }
+  return nice;
+}
+
+}  // namespace
+
+// The show's thread is the one every recorded frame waits for: the writers
+// run at a lower priority, so that they take only the processors it leaves
+// idle. The thread that made the queue keeps its own.
+TEST(PngQueue, WritersGiveWayToTheShow) {
+  const std::string self = std::to_string(gettid());
+  const int before = ThreadNiceness().at(self);
+  TempDir dir;
+  std::vector<uint8_t> pixels, palette;
+  MakeFrame(1, pixels, palette);
+  PngQueue queue(3);
+  std::string error;
+  for (int n = 0; n < 30; ++n)
+    ASSERT_TRUE(queue.Add(dir.path() + "/f" + std::to_string(n) + ".png", pixels.data(), palette.data(), error));
+  ASSERT_TRUE(queue.Finish(error)) << error;
+  const std::map<std::string, int> nice = ThreadNiceness();
+  EXPECT_EQ(nice.at(self), before) << "the show's thread keeps its priority";
+  int lower = 0;
+  for (const auto& [tid, n] : nice) lower += tid != self && n > before;
+  EXPECT_GE(lower, queue.Workers()) << "writers at a lower priority than the show";
 }
 
 // The native video's planes: every screen pixel has its own brightness and

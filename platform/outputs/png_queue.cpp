@@ -2,6 +2,7 @@
 #include "platform/outputs/png_queue.h"
 
 #include <sched.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,7 +14,14 @@ namespace {
 constexpr std::size_t FrameBytes = 320 * 200;
 constexpr std::size_t PaletteBytes = 768;
 constexpr int MaxWorkers = 8;
-constexpr std::size_t WaitingPerWorker = 3;
+// Some 15 s of the show may wait (at most 66 MB): the show runs ahead
+// through its cheap parts and the writers catch up through its dear ones,
+// instead of each waiting for the other frame by frame (a few frames per
+// writer left either idle for a third of the run).
+constexpr std::size_t Waiting = 1024;
+// The writers give way to the show's thread, which is the one every frame
+// waits for; they still take every processor it leaves idle.
+constexpr int WriterNiceness = 10;
 }  // namespace
 
 int PngQueue::UsableProcessors() {
@@ -25,8 +33,11 @@ int PngQueue::UsableProcessors() {
 
 PngQueue::PngQueue(int workers) {
   if (workers <= 0) workers = std::min(UsableProcessors(), MaxWorkers);
-  capacity_ = WaitingPerWorker * static_cast<std::size_t>(workers);
+  capacity_ = std::max(Waiting, static_cast<std::size_t>(workers));
   for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { Run(); });
+  // Every writer is at its own priority before the first frame comes.
+  std::unique_lock<std::mutex> lock(mutex_);
+  idle_.wait(lock, [this] { return started_ == threads_.size(); });
 }
 
 PngQueue::~PngQueue() {
@@ -47,7 +58,9 @@ bool PngQueue::TakeFailure(std::string& error) {
 
 bool PngQueue::Add(const std::string& path, const uint8_t* pixels, const uint8_t* palette, std::string& error) {
   std::unique_lock<std::mutex> lock(mutex_);
-  room_.wait(lock, [this] { return failed_ || jobs_.size() < capacity_; });
+  // A full queue is waited on until half of it is written: one wake-up of
+  // the show for many frames, not one for each.
+  if (jobs_.size() >= capacity_) room_.wait(lock, [this] { return failed_ || jobs_.size() <= capacity_ / 2; });
   if (failed_) {
     // An earlier frame may still fail: the one said is the first missing.
     idle_.wait(lock, [this] { return jobs_.empty() && busy_ == 0; });
@@ -97,7 +110,12 @@ bool PngQueue::Finish(std::string& error) {
 }
 
 void PngQueue::Run() {
+  // Per thread on Linux; where it is refused the writer keeps the show's
+  // priority, which costs time only.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), getpriority(PRIO_PROCESS, 0) + WriterNiceness);
   std::unique_lock<std::mutex> lock(mutex_);
+  ++started_;
+  idle_.notify_all();
   for (;;) {
     work_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
     if (jobs_.empty()) return;
@@ -107,8 +125,9 @@ void PngQueue::Run() {
     const bool write = !failed_ || job.sequence < failedSequence_;
     ++busy_;
     if (write) writing_.insert(job.sequence);
+    const bool roomMade = jobs_.size() <= capacity_ / 2;
     lock.unlock();
-    room_.notify_one();
+    if (roomMade) room_.notify_one();
     std::string error;
     const bool ok = !write || WriteIndexedPng(job.path, job.pixels.data(), 320, 200, job.palette.data(), &error);
     lock.lock();

@@ -3,7 +3,11 @@
 // when it is handed over; its file is named by the caller, in the show's
 // order, and is the same file, byte for byte, that WriteIndexedPng makes.
 //
-// At most a few frames per worker wait; Add then waits for a free place, so
+// The writers run at a lower priority than the thread that made the queue
+// (the show's), so that the show, which every frame waits for, is never kept
+// from a processor by them. Up to about 1,000 frames wait (some 66 MB), so
+// that the show runs ahead through its cheap parts and the writers catch up
+// through its dear ones; Add then waits until half of them are written, so
 // the memory held stays bounded however slow the disk is. The first frame
 // that cannot be written stops the queue: the frames handed over after it
 // are not written, and those other workers wrote after it are removed, so
@@ -53,6 +57,7 @@ class PngQueue {
   std::vector<std::thread> threads_;
   std::size_t capacity_ = 0;
   int busy_ = 0;
+  std::size_t started_ = 0;  // writers running
   uint64_t nextSequence_ = 0;
   bool stopping_ = false;
   bool failed_ = false;
