@@ -36,7 +36,7 @@ void HeadlessHost::Present(const uint8_t* ownPixels, const uint8_t* ownPalette) 
   const flash::ShownFrame shown = guard_.Shown(static_cast<int64_t>(now_ / UnitsPerRefresh), ownPixels, ownPalette);
   const uint8_t* pixels = shown.pixels;
   const uint8_t* palette = shown.palette;
-  if (shown.changed && settings_.flash) settings_.flash->Changed(static_cast<int64_t>(now_ / UnitsPerRefresh));
+  lastShownAs_ = shown.as;
   std::memcpy(lastPixels_, pixels, sizeof lastPixels_);
   std::memcpy(lastPalette_, palette, sizeof lastPalette_);
   lastPresent_ = now_;
@@ -103,7 +103,7 @@ void HeadlessHost::Advance(uint64_t units) {
     // Every refresh that has ended shows what was on the screen during it.
     while ((recorder_.WantsPictures() || settings_.flash) && (refreshesRecorded_ + 1) * UnitsPerRefresh <= now_) {
       if (recorder_.WantsPictures()) recorder_.Refresh(lastPixels_, lastPalette_);
-      if (settings_.flash) settings_.flash->Refresh(lastPixels_, lastPalette_);
+      if (settings_.flash) settings_.flash->Refresh(lastPixels_, lastPalette_, lastShownAs_);
       ++refreshesRecorded_;
     }
     if (stop == nextTick && tick_) tick_();

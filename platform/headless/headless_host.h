@@ -78,6 +78,7 @@ class HeadlessHost final : public Host {
   FrameCapture capture_;
   AvRecorder recorder_;
   PresentGuard guard_;
+  flash::ShownAs lastShownAs_ = flash::ShownAs::Own;
   uint64_t refreshesRecorded_ = 0;
   uint64_t now_ = 0;
   uint64_t lastPresent_ = 0;

@@ -5,13 +5,10 @@
 
 namespace flash {
 
-void FlashAnalyser::Refresh(const uint8_t* pixels, const uint8_t* palette) {
+void FlashAnalyser::Refresh(const uint8_t* pixels, const uint8_t* palette, ShownAs as) {
   MeasureCells(pixels, palette, cells_);
   refreshes_.push_back(tracker_.Step(cells_));
-}
-
-void FlashAnalyser::Changed(int64_t index) {
-  if (changed_.empty() || changed_.back() < index) changed_.push_back(index);
+  shownAs_.push_back(as);
 }
 
 namespace {
@@ -52,9 +49,10 @@ std::vector<PartFlashes> FlashAnalyser::Summary(const std::vector<PartSpan>& par
       general -= refreshes_[static_cast<std::size_t>(i - WindowRefreshes)].General();
       red -= refreshes_[static_cast<std::size_t>(i - WindowRefreshes)].Red();
     }
-    const int p = PartOf(parts, i);
-    PartFlashes& part = out[static_cast<std::size_t>(p)];
+    PartFlashes& part = out[static_cast<std::size_t>(PartOf(parts, i))];
     ++part.refreshes;
+    part.refreshesEased += shownAs_[static_cast<std::size_t>(i)] == ShownAs::Eased;
+    part.refreshesHeld += shownAs_[static_cast<std::size_t>(i)] == ShownAs::Held;
     const int64_t windowStart = std::max<int64_t>(0, i - WindowRefreshes + 1);
     if (general > part.worstGeneral) {
       part.worstGeneral = general;
@@ -82,7 +80,6 @@ std::vector<PartFlashes> FlashAnalyser::Summary(const std::vector<PartSpan>& par
       covered = s.lastRefresh;
     }
   }
-  for (int64_t c : changed_) ++out[static_cast<std::size_t>(PartOf(parts, c))].refreshesChanged;
   return out;
 }
 
@@ -96,14 +93,14 @@ std::string FlashAnalyser::Timeline() const {
 }
 
 std::string FlashAnalyser::ChangedTimeline() const {
-  std::string line(refreshes_.size(), '.');
-  for (int64_t c : changed_)
-    if (c >= 0 && static_cast<std::size_t>(c) < line.size()) line[static_cast<std::size_t>(c)] = 'c';
+  std::string line(shownAs_.size(), '.');
+  for (std::size_t i = 0; i < shownAs_.size(); ++i)
+    line[i] = shownAs_[i] == ShownAs::Eased ? 'e' : shownAs_[i] == ShownAs::Held ? 'h' : '.';
   return line;
 }
 
 std::string FlashJson(const std::vector<PartFlashes>& parts, bool guarded, const std::string& timeline,
-                      const std::string& changed) {
+                      const std::string& guard) {
   std::string out = "{\"guarded\": ";
   out += guarded ? "true" : "false";
   out += ", \"window_refreshes\": " + std::to_string(WindowRefreshes) +
@@ -120,7 +117,8 @@ std::string FlashJson(const std::vector<PartFlashes>& parts, bool guarded, const
            ", \"worst_red_flashes\": " + Flashes(p.worstRed) +
            ", \"worst_red_at_ms\": " + std::to_string(RefreshMs(p.worstRedAt)) +
            ", \"seconds_over\": " + Seconds(p.refreshesOver) +
-           ", \"refreshes_changed\": " + std::to_string(p.refreshesChanged) + ", \"stretches\": [";
+           ", \"refreshes_eased\": " + std::to_string(p.refreshesEased) +
+           ", \"refreshes_held\": " + std::to_string(p.refreshesHeld) + ", \"stretches\": [";
     for (std::size_t s = 0; s < p.stretches.size(); ++s) {
       const Stretch& st = p.stretches[s];
       out += s ? ", " : "";
@@ -132,7 +130,7 @@ std::string FlashJson(const std::vector<PartFlashes>& parts, bool guarded, const
   }
   out += parts.empty() ? "]" : "\n  ]";
   if (!timeline.empty()) out += ",\n  \"transitions\": \"" + timeline + "\"";
-  if (!changed.empty()) out += ",\n  \"changed\": \"" + changed + "\"";
+  if (!guard.empty()) out += ",\n  \"guard\": \"" + guard + "\"";
   return out + "}";
 }
 

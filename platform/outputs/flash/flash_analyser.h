@@ -30,25 +30,22 @@ struct PartFlashes {
   int worstGeneral = 0, worstRed = 0;  // transitions in the part's worst window
   int64_t worstGeneralAt = 0, worstRedAt = 0;  // first refresh of that window
   int64_t refreshesOver = 0;                   // in its stretches
-  int64_t refreshesChanged = 0;                // by the guard (see Changed)
+  int64_t refreshesEased = 0, refreshesHeld = 0;  // by the guard
   std::vector<Stretch> stretches;
 };
 
 class FlashAnalyser {
  public:
-  // The frame shown during the next refresh (64000 pixels, 768-byte palette).
-  void Refresh(const uint8_t* pixels, const uint8_t* palette);
-  // The transitions counted in each refresh so far.
-  const std::vector<Transitions>& PerRefresh() const { return refreshes_; }
-  // Notes that the guard changed the frame shown from refresh `index` on
-  // (until the next frame), for the report.
-  void Changed(int64_t index);
+  // The frame shown during the next refresh (64000 pixels, 768-byte
+  // palette), and what the guard made of it.
+  void Refresh(const uint8_t* pixels, const uint8_t* palette, ShownAs as = ShownAs::Own);
 
   // Per part: a window belongs to the part its last refresh falls in; with
   // no parts, the whole run is one part of row 0.
   std::vector<PartFlashes> Summary(const std::vector<PartSpan>& parts) const;
   // One character a refresh: '.' no transition, 'g' general, 'r' red, 'x'
-  // both; and 'c' where the guard changed what was shown.
+  // both; and 'e' where the guard eased the palette shown, 'h' where it
+  // held the frame before.
   std::string Timeline() const;
   std::string ChangedTimeline() const;
 
@@ -56,7 +53,7 @@ class FlashAnalyser {
   FlashTracker tracker_;
   CellFrame cells_;
   std::vector<Transitions> refreshes_;
-  std::vector<int64_t> changed_;
+  std::vector<ShownAs> shownAs_;
 };
 
 // Refresh index to milliseconds of host time (its start).
@@ -67,7 +64,7 @@ inline uint64_t RefreshMs(int64_t index) { return static_cast<uint64_t>(index) *
 // for each stretch over the limit ("flashes over the limit: part 8,
 // 88.83-94.29 s, ...").
 std::string FlashJson(const std::vector<PartFlashes>& parts, bool guarded, const std::string& timeline = "",
-                      const std::string& changed = "");
+                      const std::string& guard = "");
 std::vector<std::string> FlashLines(const std::vector<PartFlashes>& parts);
 
 }  // namespace flash

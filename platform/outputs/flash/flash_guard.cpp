@@ -102,7 +102,8 @@ ShownFrame FlashGuard::Guard(int64_t index, const uint8_t* pixels, const uint8_t
     pending_.palette = committed_.palette;
   }
   const bool changed = shownPixels != pixels || std::memcmp(shownPalette, palette, PaletteBytes) != 0;
-  return {changed ? pending_.pixels.data() : pixels, changed ? pending_.palette.data() : palette, changed};
+  if (!changed) return {pixels, palette, ShownAs::Own};
+  return {pending_.pixels.data(), pending_.palette.data(), shownPixels == pixels ? ShownAs::Eased : ShownAs::Held};
 }
 
 }  // namespace flash

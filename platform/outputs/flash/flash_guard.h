@@ -22,7 +22,8 @@ namespace flash {
 struct ShownFrame {
   const uint8_t* pixels;
   const uint8_t* palette;
-  bool changed;  // not the frame given
+  ShownAs as;
+  bool Changed() const { return as != ShownAs::Own; }
 };
 
 class FlashGuard {

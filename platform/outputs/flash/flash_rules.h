@@ -58,6 +58,11 @@ constexpr float SaturatedRedShare = 0.80f;
 constexpr int WindowRefreshes = 70;     // one second
 constexpr int TransitionsAllowed = 6;   // three flashes
 
+// What the reduce-flashing guard made of a frame: shown as the demo made
+// it, its palette eased toward the one shown before, or the frame before
+// held in its place.
+enum class ShownAs : uint8_t { Own, Eased, Held };
+
 // The transitions of the screen in one refresh: rising and falling, each
 // made by at least one area (so 0, 1 or 2 of each kind).
 struct Transitions {

@@ -15,7 +15,7 @@ bool ReduceFlashing();
 class PresentGuard {
  public:
   flash::ShownFrame Shown(int64_t refreshIndex, const uint8_t* pixels, const uint8_t* palette) {
-    if (!ReduceFlashing()) return {pixels, palette, false};
+    if (!ReduceFlashing()) return {pixels, palette, flash::ShownAs::Own};
     if (!guard_) guard_ = std::make_unique<flash::FlashGuard>();
     return guard_->Guard(refreshIndex, pixels, palette);
   }
