@@ -103,7 +103,9 @@ TEST(FlashGuard, AFlashLetThroughAlwaysEnds) {
   const std::vector<TestFrame> in = Pulses(Flat(Black), Flat(White), starts, 1, 400);
   const Guarded g = Guard(in);
   for (std::size_t i = 0; i < in.size(); ++i) {
-    if (in[i] == Flat(Black)) EXPECT_TRUE(g.frames[i] == in[i]) << "refresh " << i;
+    if (in[i] == Flat(Black)) {
+      EXPECT_TRUE(g.frames[i] == in[i]) << "refresh " << i;
+    }
   }
   for (int k = 0; k < 3; ++k)
     EXPECT_TRUE(g.frames[static_cast<std::size_t>(starts[static_cast<std::size_t>(k)])] == Flat(White)) << k;
