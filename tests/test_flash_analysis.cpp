@@ -45,6 +45,7 @@ std::vector<Case> Cases() {
       {"DarkerStateJustUnderTheLimit", Flat({56, 56, 56}), Flat(White), Fast, 1, 140, true, false},
       // Red: saturated red, a step of more than 20 in (R - G - B) x 320.
       {"SaturatedRed", Flat(Black), Flat({40, 0, 0}), Fast, 1, 140, false, true},
+      {"RedJustSaturated", Flat(Black), Flat({38, 12, 12}), Fast, 1, 140, false, true},
       {"RedNotSaturated", Flat(Black), Flat({34, 15, 15}), Fast, 1, 140, false, false},
       {"RedStepUnderTheLimit", Flat(Black), Flat({16, 0, 0}), Fast, 1, 140, false, false},
       {"RedStepOverTheLimit", Flat(Black), Flat({20, 0, 0}), Fast, 1, 140, false, true},
@@ -54,6 +55,8 @@ std::vector<Case> Cases() {
        false},
   };
 }
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class FlashRules : public testing::TestWithParam<Case> {};
 
@@ -77,7 +80,14 @@ TEST(FlashRules, TheCasesColoursSitOnTheirSidesOfTheThresholds) {
   EXPECT_LT(LinearComponent(24) - LinearComponent(10), 0.10f);
   EXPECT_LT(LinearComponent(56), 0.80f);
   EXPECT_GT(LinearComponent(59), 0.80f);
-  EXPECT_LT(0.2126f * LinearComponent(40), 0.10f);  // the red pulse is no general flash
+  EXPECT_LT(0.2126f * LinearComponent(40), 0.10f);  // the red pulses are no general flashes
+  auto share = [&](int r, int gb) { return LinearComponent(r) / (LinearComponent(r) + 2 * LinearComponent(gb)); };
+  auto luminance = [&](int r, int gb) { return 0.2126f * LinearComponent(r) + 0.7848f * LinearComponent(gb); };
+  EXPECT_GT(share(38, 12), 0.80f);
+  EXPECT_LT(share(38, 12), 0.85f);
+  EXPECT_LT(luminance(38, 12), 0.10f);
+  EXPECT_LT(share(34, 15), 0.80f);
+  EXPECT_LT(luminance(34, 15), 0.10f);
   EXPECT_LT(LinearComponent(16) * 320, 20.0f);
   EXPECT_GT(LinearComponent(20) * 320, 20.0f);
 }

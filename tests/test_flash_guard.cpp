@@ -59,6 +59,8 @@ std::vector<Case> Cases() {
   };
 }
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class FlashGuardCases : public testing::TestWithParam<Case> {};
 
 TEST_P(FlashGuardCases, WhatIsShownStaysWithinTheLimit) {
@@ -95,23 +97,26 @@ TEST(FlashGuard, OnlyTheFourthFlashInASecondIsTouched) {
   EXPECT_EQ(g.as[78], flash::ShownAs::Eased);
 }
 
-// In a strobe every dark refresh comes through untouched (a flash let
+// In a strobe every base refresh comes through untouched (a flash let
 // through is always let end: the guard leaves room for its return), and the
-// first three flashes of the first second are shown whole.
+// first three flashes of the first second are shown whole; also where the
+// strobe follows a single step from black (an odd transition before it).
 TEST(FlashGuard, AFlashLetThroughAlwaysEnds) {
-  const std::vector<int> starts = Every(5, 10, 400);
-  const std::vector<TestFrame> in = Pulses(Flat(Black), Flat(White), starts, 1, 400);
-  const Guarded g = Guard(in);
-  for (std::size_t i = 0; i < in.size(); ++i) {
-    if (in[i] == Flat(Black)) {
-      EXPECT_TRUE(g.frames[i] == in[i]) << "refresh " << i;
+  const std::vector<int> starts = Every(5, 20, 400);
+  for (const Rgb base : {Black, Rgb{30, 30, 30}}) {
+    const std::vector<TestFrame> in = Pulses(Flat(base), Flat(White), starts, 1, 400);
+    const Guarded g = Guard(in);
+    for (std::size_t i = 0; i < in.size(); ++i) {
+      if (in[i] == Flat(base)) {
+        EXPECT_TRUE(g.frames[i] == in[i]) << "refresh " << i << " base " << int{base.r};
+      }
     }
+    for (int k = 0; k < 3; ++k)
+      EXPECT_TRUE(g.frames[static_cast<std::size_t>(starts[static_cast<std::size_t>(k)])] == Flat(White)) << k;
+    int whole = 0;
+    for (int s : starts) whole += g.frames[static_cast<std::size_t>(s)] == Flat(White);
+    EXPECT_GE(whole, 3 * 5);  // three a second over the five seconds or so
   }
-  for (int k = 0; k < 3; ++k)
-    EXPECT_TRUE(g.frames[static_cast<std::size_t>(starts[static_cast<std::size_t>(k)])] == Flat(White)) << k;
-  int whole = 0;
-  for (int s : starts) whole += g.frames[static_cast<std::size_t>(s)] == Flat(White);
-  EXPECT_GE(whole, 3 * 5);  // three a second over the five seconds or so
 }
 
 // A palette flash over moving pixels keeps the new pixels, its palette eased.
@@ -142,6 +147,11 @@ TEST(FlashGuard, AFrameReplacedWithinItsRefreshIsNoFlash) {
     const flash::ShownFrame s = guard.Guard(i, black.pixels.data(), black.palette.data());
     EXPECT_EQ(s.as, flash::ShownAs::Own) << "refresh " << i;
     EXPECT_EQ(s.pixels, black.pixels.data());
+  }
+  // Nothing was counted: three flashes after it come through whole.
+  for (int64_t i = 200; i < 230; ++i) {
+    const TestFrame& f = i % 10 == 0 ? white : black;
+    EXPECT_EQ(guard.Guard(i, f.pixels.data(), f.palette.data()).as, flash::ShownAs::Own) << "refresh " << i;
   }
 }
 

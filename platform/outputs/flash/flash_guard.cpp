@@ -1,5 +1,6 @@
 #include "platform/outputs/flash/flash_guard.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace flash {
@@ -14,31 +15,54 @@ FlashGuard::FlashGuard() {
 void FlashGuard::Commit() {
   if (pendingIndex_ < 0) return;
   if (pending_.made.Any()) history_.emplace_back(pendingIndex_, pending_.made);
-  generalSoFar_ += pending_.made.General();
-  redSoFar_ += pending_.made.Red();
   std::swap(committed_, pending_);
 }
 
+namespace {
+
+// A transition to `level` returns when it brings the screen back toward
+// where it was before the open flash.
+bool Returns(bool open, float rest, float from, float to) { return open && std::fabs(to - rest) < std::fabs(from - rest); }
+
+}  // namespace
+
 // Within the limit in the window that ends at `index`, and a transition
-// that opens a flash (an odd count so far) leaves room for its return.
-bool FlashGuard::Allowed(const Transitions& t, int64_t index) const {
+// that does not return leaves room for one that does.
+bool FlashGuard::Allowed(const Transitions& t, const Level& level, int64_t index) const {
   int general = 0, red = 0;
   for (const auto& [at, made] : history_) {
     if (at <= index - WindowRefreshes) continue;
     general += made.General();
     red += made.Red();
   }
-  auto fits = [](int inWindow, int soFar, int now) {
+  auto fits = [](int inWindow, int now, const Open& o, float from, float to) {
     if (now == 0) return true;
-    const bool opens = (soFar + now) % 2 == 1;
-    return inWindow + now + (opens ? 1 : 0) <= TransitionsAllowed;
+    return inWindow + now + (Returns(o.open, o.rest, from, to) ? 0 : 1) <= TransitionsAllowed;
   };
-  return fits(general, generalSoFar_, t.General()) && fits(red, redSoFar_, t.Red());
+  return fits(general, t.General(), committed_.general, committed_.level.general, level.general) &&
+         fits(red, t.Red(), committed_.red, committed_.level.red, level.red);
 }
 
-Transitions FlashGuard::Try(const uint8_t* pixels, const uint8_t* palette, FlashTracker& tracker) {
+void FlashGuard::Follow(Shown& next) const {
+  auto follow = [](Open o, int now, float from, float to) {
+    if (now == 0) return o;
+    if (Returns(o.open, o.rest, from, to)) return Open{};
+    return o.open ? o : Open{true, from};
+  };
+  next.general = follow(committed_.general, next.made.General(), committed_.level.general, next.level.general);
+  next.red = follow(committed_.red, next.made.Red(), committed_.level.red, next.level.red);
+}
+
+Transitions FlashGuard::Try(const uint8_t* pixels, const uint8_t* palette, FlashTracker& tracker, Level& level) {
   tracker = committed_.tracker;
   MeasureCells(pixels, palette, cells_);
+  level = {};
+  for (std::size_t c = 0; c < static_cast<std::size_t>(Cells); ++c) {
+    level.general += cells_.luminance[c];
+    level.red += cells_.red[c];
+  }
+  level.general /= Cells;
+  level.red /= Cells;
   return tracker.Step(cells_);
 }
 
@@ -56,24 +80,28 @@ ShownFrame FlashGuard::Guard(int64_t index, const uint8_t* pixels, const uint8_t
   pendingIndex_ = index;
 
   FlashTracker tracker;
-  Transitions made = Try(pixels, palette, tracker);
+  Level level;
+  Transitions made = Try(pixels, palette, tracker, level);
   const uint8_t* shownPixels = pixels;
   const uint8_t* shownPalette = palette;
-  if (made.Any() && !Allowed(made, index)) {
+  if (made.Any() && !Allowed(made, level, index)) {
     // The furthest share of the way to the new palette that the limit
     // allows, found by halving.
     float low = -1, high = 1;
     FlashTracker best;
     Transitions bestMade;
+    Level bestLevel;
     for (int step = 0; step < 8; ++step) {
       const float share = low < 0 ? 0.0f : (low + high) / 2;
       EasePalette(palette, share);
       FlashTracker t;
-      const Transitions m = Try(pixels, eased_.data(), t);
-      if (Allowed(m, index)) {
+      Level l;
+      const Transitions m = Try(pixels, eased_.data(), t, l);
+      if (Allowed(m, l, index)) {
         low = share;
         best = t;
         bestMade = m;
+        bestLevel = l;
       } else if (low < 0) {
         break;  // not even the last palette will do
       } else {
@@ -85,15 +113,18 @@ ShownFrame FlashGuard::Guard(int64_t index, const uint8_t* pixels, const uint8_t
       shownPalette = eased_.data();
       tracker = best;
       made = bestMade;
+      level = bestLevel;
     } else {
       shownPixels = committed_.pixels.data();
       shownPalette = committed_.palette.data();
-      made = Try(shownPixels, shownPalette, tracker);
+      made = Try(shownPixels, shownPalette, tracker, level);
     }
   }
   // The committed frame may be the one shown: copy it last.
   pending_.tracker = tracker;
   pending_.made = made;
+  pending_.level = level;
+  Follow(pending_);
   if (shownPixels != committed_.pixels.data()) {
     std::memcpy(pending_.pixels.data(), shownPixels, ScreenPixels);
     std::memcpy(pending_.palette.data(), shownPalette, PaletteBytes);
