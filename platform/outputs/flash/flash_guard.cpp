@@ -74,6 +74,13 @@ void FlashGuard::EasePalette(const uint8_t* target, float share) {
   }
 }
 
+void FlashGuard::FlattenPalette(const uint8_t* target, float grey, float contrast) {
+  for (int i = 0; i < PaletteBytes; ++i) {
+    const float to = LinearComponent(target[i]);
+    eased_[static_cast<std::size_t>(i)] = ComponentNearest(grey + (to - grey) * contrast);
+  }
+}
+
 ShownFrame FlashGuard::Guard(int64_t index, const uint8_t* pixels, const uint8_t* palette) {
   if (index != pendingIndex_) Commit();
   while (!history_.empty() && history_.front().first <= index - WindowRefreshes) history_.pop_front();
@@ -108,8 +115,25 @@ ShownFrame FlashGuard::Guard(int64_t index, const uint8_t* pixels, const uint8_t
         high = share;
       }
     }
-    if (low >= 0) {
+    if (low < 0) {
+      // The new pixels with less contrast: their colours drawn toward a grey
+      // of the level last shown.
+      for (const float contrast : {0.5f, 0.25f, 0.125f}) {
+        FlattenPalette(palette, committed_.level.general, contrast);
+        FlashTracker t;
+        Level l;
+        const Transitions m = Try(pixels, eased_.data(), t, l);
+        if (!Allowed(m, l, index)) continue;
+        low = 0;
+        best = t;
+        bestMade = m;
+        bestLevel = l;
+        break;
+      }
+    } else {
       EasePalette(palette, low);
+    }
+    if (low >= 0) {
       shownPalette = eased_.data();
       tracker = best;
       made = bestMade;

@@ -11,7 +11,9 @@
 // the flash opened). Otherwise its
 // palette is eased from the palette last shown toward its own, in linear
 // light, as far as the limit allows; when even the last palette on the new
-// pixels would make a transition, the frame last shown stays.
+// pixels would make a transition, the new pixels are tried with less
+// contrast (their colours drawn toward a grey of the level last shown), and
+// when that will not do either, the frame last shown stays.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -69,6 +71,7 @@ class FlashGuard {
   // The open flashes after a frame that made `made` at `level` is shown.
   void Follow(Shown& next) const;
   void EasePalette(const uint8_t* target, float share);
+  void FlattenPalette(const uint8_t* target, float grey, float contrast);
 };
 
 }  // namespace flash
