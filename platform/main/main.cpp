@@ -149,6 +149,7 @@ int main(int argc, char** argv) {
   names.shotsMs = options.shotsMs;
   names.wavFile = options.wavFile;
   names.videoFile = options.videoFile;
+  names.flashReportFile = options.flashReportFile;
   for (const char* file : {"TARVE.DAT", "TARVE.MOD"}) names.inputs.push_back((fs::path(dataDir) / file).string());
   if (!OutputNamesApart(names, error)) {
     std::fprintf(stderr, "tarve: %s\n", error.c_str());
