@@ -7,6 +7,7 @@
 
 #include "platform/host.h"
 #include "platform/options.h"
+#include "platform/outputs/flash/reduce_flashing.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -23,10 +24,11 @@ constexpr Entry Entries[] = {
 };
 constexpr const char* NoDeviceEntry = "Default audio device (none found: runs without sound)";
 constexpr int EntryCount = sizeof Entries / sizeof Entries[0];
-constexpr int MenuLines = EntryCount + 3;  // title, entries, blank, help
+constexpr int MenuLines = EntryCount + 5;  // title, warning, entries, flashing, blank, help
 
-// The menu's reading of a key: the terminal's keys, and 1.. for an entry.
-enum class Key { None, Up, Down, Enter, Cancel, Digit };
+// The menu's reading of a key: the terminal's keys, 1.. for an entry, F
+// for the flashing.
+enum class Key { None, Up, Down, Enter, Cancel, Digit, Flashing };
 
 Key ReadKey(int fd, int& digit) {
   unsigned char byte = 0;
@@ -41,6 +43,7 @@ Key ReadKey(int fd, int& digit) {
     digit = byte - '1';
     return Key::Digit;
   }
+  if (byte == 'f' || byte == 'F') return Key::Flashing;
   return Key::None;
 }
 
@@ -53,12 +56,14 @@ std::string MenuText(int selected, bool terminal, bool deviceFound, int columns)
     return text + "\r\n";
   };
   std::string s = line("TARVE sound set-up");
+  s += line("Warning: the show has rapid full-screen flashing; F or --reduce-flashing reduces it");
   for (int i = 0; i < EntryCount; i++) {
     const char* text = i == 0 && !deviceFound ? NoDeviceEntry : Entries[i].text;
     s += line((i == selected ? "  > " : "    ") + std::to_string(i + 1) + ". " + text);
   }
+  s += line(std::string("    Reduce flashing: ") + (ReduceFlashing() ? "on" : "off") + " (F changes)");
   s += line("");
-  s += line("Up/Down or 1-" + std::to_string(EntryCount) + " choose, Enter starts, Esc or q cancels");
+  s += line("Up/Down or 1-" + std::to_string(EntryCount) + " choose, F flashing, Enter starts, Esc or q cancels");
   return s;
 }
 
@@ -87,7 +92,8 @@ SoundChoice RunSoundMenu(int inFd, int outFd, bool deviceFound) {
     if (key == Key::Up && selected > 0) selected--;
     if (key == Key::Down && selected + 1 < EntryCount) selected++;
     if (key == Key::Digit) selected = digit;
-    if (selected != before && terminal)
+    if (key == Key::Flashing) SetReduceFlashing(!ReduceFlashing());
+    if ((selected != before || key == Key::Flashing) && terminal)
       WriteAll(outFd, LinesUp(MenuLines) + MenuText(selected, terminal, deviceFound, columns));
   }
 

@@ -17,7 +17,9 @@ SoundChoice ChooseSoundOutput();
 
 // The menu itself: reads keys from inFd, draws on outFd (escape sequences
 // only when outFd is a terminal; inFd is put in raw mode and back when it is
-// one). Up/Down or 1/2 choose, Enter starts, Escape, q, Ctrl-C, the end of
+// one). It warns of the show's flashing and shows whether the flashing is
+// reduced (SetReduceFlashing); F turns that on or off. Up/Down or 1/2
+// choose, Enter starts, Escape, q, Ctrl-C, the end of
 // input or a signal that ends the program (early_end.h) cancel. The menu
 // lines are erased again before it returns; on a terminal each is cut to its
 // width. Without a device found the first entry says so (choosing it still

@@ -53,6 +53,9 @@ std::string UsageText() {
          "  --sound default|none  preselect the sound set-up\n"
          "  --report FILE       a JSON report of the run\n"
          "  --digest            the report also gives a digest of each part's frames\n"
+         "  --reduce-flashing   at most three flashes a second in what is shown (the\n"
+         "                      window, shots, recorded frames and video)\n"
+         "  --flash-report FILE headless: the flash analysis of what is shown, as JSON\n"
          "  --scale N           window of 320N x 240N pixels\n"
          "  --fullscreen        start in full screen (Alt+Enter or F11 toggles)\n"
          "  --vsync on|off      on: each display refresh shows the latest frame (the\n"
@@ -112,6 +115,12 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
       if (!flag(o.digest)) return false;
     } else if (arg == "--fullscreen") {
       if (!flag(o.fullscreen)) return false;
+    } else if (arg == "--reduce-flashing") {
+      if (!flag(o.reduceFlashing)) return false;
+    } else if (arg == "--flash-report") {
+      if (!needValue(v)) return false;
+      if (v.empty()) return bad(v);
+      o.flashReportFile = v;
     } else if (arg == "--data") {
       if (!needValue(v)) return false;
       if (v.empty()) return bad(v);
@@ -175,6 +184,10 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
   }
   if (!o.headless && (!o.wavFile.empty() || !o.videoFile.empty())) {
     error = std::string(o.videoFile.empty() ? "--wav" : "--video") + " needs --headless";
+    return false;
+  }
+  if (!o.headless && !o.flashReportFile.empty()) {
+    error = "--flash-report needs --headless";
     return false;
   }
   out = std::move(o);

@@ -22,6 +22,8 @@ struct Options {
   SoundPreset sound = SoundPreset::Ask;
   std::string reportFile;
   bool digest = false;            // the report also digests the frames each part shows
+  bool reduceFlashing = false;    // what is shown goes through the flash guard
+  std::string flashReportFile;    // headless: the flash analysis of what is shown
   int scale = 0;                  // 0: fit the desktop
   bool fullscreen = false;
   bool vsync = true;              // window: each display refresh shows the latest frame

@@ -194,6 +194,7 @@ std::string ReportJson(const RunReport& report) {
   out += ",\n  \"peak_bytes\": " + std::to_string(report.peakBytes);
   out += ",\n  \"refreshes\": " + std::to_string(refreshes);
   out += ",\n  \"missed_refreshes\": " + std::to_string(missed);
+  if (!report.flashJson.empty()) out += ",\n  \"flashes\": " + report.flashJson;
   out += "\n}\n";
   return out;
 }

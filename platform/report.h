@@ -40,6 +40,7 @@ struct RunReport {
   std::vector<PartRecord> parts;
   uint32_t blocksInUse = 0, bytesInUse = 0, peakBytes = 0;
   bool digest = false;  // the parts' frame digests are written
+  std::string flashJson;  // non-empty: the flash analysis (a JSON object) as "flashes"
 };
 
 // Collection during the run.

@@ -366,6 +366,7 @@ TEST(Outputs, NamesOfOneFileAreRefusedBeforeTheShow) {
       {{"--wav", "TARVE.MOD"}, "--wav TARVE.MOD", "TARVE.MOD"},
       {{"--report", "./here/TARVE.DAT"}, "--report ./here/TARVE.DAT", "TARVE.DAT"},
       {{"--record", ".", "--report", "audio.wav"}, "--record .", "--report audio.wav"},
+      {{"--flash-report", "f.json", "--report", "./f.json"}, "--flash-report f.json", "--report ./f.json"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[1] + " " + c.args[3 % c.args.size()]);

@@ -13,6 +13,7 @@
 
 #include "control/setup_menu.h"
 #include "platform/options.h"
+#include "platform/outputs/flash/reduce_flashing.h"
 
 namespace {
 
@@ -223,4 +224,34 @@ TEST(SetupMenu, ChoicesMadeWithoutAsking) {
   close(savedIn);
   close(p[0]);
   close(p[1]);
+}
+
+// The menu warns of the flashing, and F turns the reduce-flashing guard on
+// and off (shown on the menu) without choosing or cancelling.
+TEST(SetupMenu, WarnsOfFlashingAndFTurnsTheGuardOnAndOff) {
+  const struct {
+    const char* keys;
+    bool reduce;
+    SoundChoice choice;
+  } cases[] = {
+      {"\r", false, SoundChoice::Device},
+      {"f\r", true, SoundChoice::Device},
+      {"F\x1b[B\r", true, SoundChoice::None},
+      {"ff\r", false, SoundChoice::Device},
+      {"fq", true, SoundChoice::Cancel},
+  };
+  for (const auto& c : cases) {
+    SetReduceFlashing(false);
+    MenuTerminal terminal(120, c.keys);
+    ASSERT_TRUE(terminal.ok());
+    EXPECT_STREQ(Name(RunSoundMenu(terminal.slave(), terminal.slave())), Name(c.choice)) << c.keys;
+    EXPECT_EQ(ReduceFlashing(), c.reduce) << c.keys;
+    const std::string shown = terminal.Shown();
+    EXPECT_NE(shown.find("rapid full-screen flashing"), std::string::npos);
+    EXPECT_NE(shown.find("--reduce-flashing"), std::string::npos);
+    EXPECT_NE(shown.find("Reduce flashing: off"), std::string::npos);
+    EXPECT_EQ(shown.find("Reduce flashing: on") != std::string::npos, std::string(c.keys).find_first_of("fF") == 0)
+        << c.keys;
+  }
+  SetReduceFlashing(false);
 }

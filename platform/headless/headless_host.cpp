@@ -32,13 +32,17 @@ bool HeadlessHost::RefreshSincePresent() {
   return !presented_ || now_ / UnitsPerRefresh > lastPresent_ / UnitsPerRefresh;
 }
 
-void HeadlessHost::Present(const uint8_t* pixels, const uint8_t* palette) {
+void HeadlessHost::Present(const uint8_t* ownPixels, const uint8_t* ownPalette) {
+  const flash::ShownFrame shown = guard_.Shown(static_cast<int64_t>(now_ / UnitsPerRefresh), ownPixels, ownPalette);
+  const uint8_t* pixels = shown.pixels;
+  const uint8_t* palette = shown.palette;
+  lastShownAs_ = shown.as;
   std::memcpy(lastPixels_, pixels, sizeof lastPixels_);
   std::memcpy(lastPalette_, palette, sizeof lastPalette_);
   lastPresent_ = now_;
   presented_ = true;
   ++presents_;
-  capture_.OnPresent(ClockMicros(), pixels, palette);
+  capture_.OnPresent(ClockMicros(), pixels, palette, ownPixels, ownPalette);
   if (settings_.afterPresent) settings_.afterPresent();
 }
 
@@ -97,8 +101,9 @@ void HeadlessHost::Advance(uint64_t units) {
     if (audio_ || recorder_.Active()) RenderAudio(now_, stop);
     now_ = stop;
     // Every refresh that has ended shows what was on the screen during it.
-    while (recorder_.WantsPictures() && (refreshesRecorded_ + 1) * UnitsPerRefresh <= now_) {
-      recorder_.Refresh(lastPixels_, lastPalette_);
+    while ((recorder_.WantsPictures() || settings_.flash) && (refreshesRecorded_ + 1) * UnitsPerRefresh <= now_) {
+      if (recorder_.WantsPictures()) recorder_.Refresh(lastPixels_, lastPalette_);
+      if (settings_.flash) settings_.flash->Refresh(lastPixels_, lastPalette_, lastShownAs_);
       ++refreshesRecorded_;
     }
     if (stop == nextTick && tick_) tick_();

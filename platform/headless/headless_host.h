@@ -7,6 +7,8 @@
 #include <string>
 
 #include "platform/outputs/av_recorder.h"
+#include "platform/outputs/flash/flash_analyser.h"
+#include "platform/outputs/flash/reduce_flashing.h"
 #include "platform/outputs/frame_capture.h"
 #include "platform/host.h"
 
@@ -19,6 +21,8 @@ struct HeadlessSettings {
   // progress line on the terminal is updated and erased by them).
   void (*afterPresent)() = nullptr;
   void (*beforeText)() = nullptr;
+  // Non-null: every refresh of what is shown goes through this analysis.
+  flash::FlashAnalyser* flash = nullptr;
 };
 
 // Escape is held from the --escape-at time on, and once the show is to end
@@ -73,6 +77,8 @@ class HeadlessHost final : public Host {
   HeadlessSettings settings_;
   FrameCapture capture_;
   AvRecorder recorder_;
+  PresentGuard guard_;
+  flash::ShownAs lastShownAs_ = flash::ShownAs::Own;
   uint64_t refreshesRecorded_ = 0;
   uint64_t now_ = 0;
   uint64_t lastPresent_ = 0;

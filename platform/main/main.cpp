@@ -19,6 +19,7 @@
 #include "data/program_end.h"
 #include "parts/show_parts.h"
 #include "platform/early_end.h"
+#include "platform/flash_run.h"
 #include "platform/outputs/frame_capture.h"
 #include "platform/outputs/output_names.h"
 #include "platform/headless/headless_host.h"
@@ -148,6 +149,7 @@ int main(int argc, char** argv) {
   names.shotsMs = options.shotsMs;
   names.wavFile = options.wavFile;
   names.videoFile = options.videoFile;
+  names.flashReportFile = options.flashReportFile;
   for (const char* file : {"TARVE.DAT", "TARVE.MOD"}) names.inputs.push_back((fs::path(dataDir) / file).string());
   if (!OutputNamesApart(names, error)) {
     std::fprintf(stderr, "tarve: %s\n", error.c_str());
@@ -158,6 +160,11 @@ int main(int argc, char** argv) {
   OutputFile reportFile;
   if (!options.reportFile.empty() && !reportFile.Open(options.reportFile, error)) {
     std::fprintf(stderr, "tarve: --report: %s\n", error.c_str());
+    return OutputFailureStatus;
+  }
+  FlashRun flashRun;
+  if (!flashRun.Open(options, error)) {
+    std::fprintf(stderr, "tarve: %s\n", error.c_str());
     return OutputFailureStatus;
   }
   if (!PrepareCaptureFolders(CaptureOf(options), error)) {
@@ -174,6 +181,7 @@ int main(int argc, char** argv) {
     s.recording.wavFile = options.wavFile;
     s.recording.videoFile = options.videoFile;
     s.recording.videoSize = options.videoSharp ? VideoSize::Sharp : VideoSize::Native;
+    s.flash = flashRun.Analyser();
     if (progress.Active()) {
       progressLine = &progress;
       s.afterPresent = ShowProgress;
@@ -217,6 +225,12 @@ int main(int argc, char** argv) {
   SetHost(nullptr);
   host.reset();
   if (status == 0 && OutputFailed()) status = OutputFailureStatus;
+  bool flashWritten = true;
+  const std::string flashJson = flashRun.Finish(flashWritten, error);
+  if (!flashWritten) {
+    std::fprintf(stderr, "tarve: %s\n", error.c_str());
+    if (status == 0) status = OutputFailureStatus;
+  }
   if (EndSignal() != 0) status = 128 + EndSignal();
 
   if (reportFile.IsOpen()) {
@@ -229,6 +243,7 @@ int main(int argc, char** argv) {
     r.bytesInUse = BytesInUse();
     r.peakBytes = PeakBytesInUse();
     r.digest = options.digest;
+    r.flashJson = flashJson;
     if (!WriteReport(reportFile, r, error)) {
       std::fprintf(stderr, "tarve: --report: %s\n", error.c_str());
       if (status == 0) status = OutputFailureStatus;

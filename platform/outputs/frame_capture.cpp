@@ -88,8 +88,9 @@ bool PrepareCaptureFolders(const CaptureSettings& s, std::string& error) {
   return true;
 }
 
-void FrameCapture::OnPresent(uint64_t nowMicros, const uint8_t* pixels, const uint8_t* palette) {
-  if (settings_.digest) ReportFrameImage(pixels, palette);
+void FrameCapture::OnPresent(uint64_t nowMicros, const uint8_t* pixels, const uint8_t* palette,
+                             const uint8_t* ownPixels, const uint8_t* ownPalette) {
+  if (settings_.digest) ReportFrameImage(ownPixels ? ownPixels : pixels, ownPalette ? ownPalette : palette);
   while (nextShot_ < settings_.shotsMs.size() &&
          static_cast<uint64_t>(settings_.shotsMs[nextShot_]) * 1000u <= nowMicros) {
     const std::string name = "shot-" + std::to_string(settings_.shotsMs[nextShot_]) + ".png";

@@ -37,8 +37,11 @@ class FrameCapture {
   // Waits until every recorded frame is written; false when one failed.
   bool Finish();
 
-  // Called by a host for every frame it shows, at host time nowMicros.
-  void OnPresent(uint64_t nowMicros, const uint8_t* pixels, const uint8_t* palette);
+  // Called by a host for every frame it shows, at host time nowMicros. The
+  // digest is of the demo's own frame (ownPixels, ownPalette) where the
+  // host shows another (the reduce-flashing guard); nullptr: the one shown.
+  void OnPresent(uint64_t nowMicros, const uint8_t* pixels, const uint8_t* palette,
+                 const uint8_t* ownPixels = nullptr, const uint8_t* ownPalette = nullptr);
   // True once the Escape key is to be held.
   bool EscapeDue(uint64_t nowMicros) const {
     return settings_.escapeAtMs >= 0 && nowMicros >= static_cast<uint64_t>(settings_.escapeAtMs) * 1000u;

@@ -56,7 +56,7 @@ bool OutputNamesApart(const OutputNames& n, std::string& error) {
   // recorded frames.
   std::vector<std::pair<std::string, std::string>> given;
   for (const auto& [option, file] : {std::pair{"--report", &n.reportFile}, {"--wav", &n.wavFile},
-                                     {"--video", &n.videoFile}}) {
+                                     {"--video", &n.videoFile}, {"--flash-report", &n.flashReportFile}}) {
     if (file->empty()) continue;
     outputs.push_back({std::string(option) + " " + *file, PlaceOf(*file)});
     given.emplace_back(std::string(option) + " " + *file, *file);

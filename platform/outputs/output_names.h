@@ -9,7 +9,7 @@
 #include <vector>
 
 struct OutputNames {
-  std::string reportFile, wavFile, videoFile;
+  std::string reportFile, wavFile, videoFile, flashReportFile;
   std::string recordDir;          // its frame-NNNNNN.png and audio.wav
   std::string shotsDir;           // with shotsMs: shot-<MS>.png
   std::vector<uint32_t> shotsMs;

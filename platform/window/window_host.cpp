@@ -16,6 +16,7 @@
 
 #include "platform/early_end.h"
 #include "platform/frame_chooser.h"
+#include "platform/outputs/flash/reduce_flashing.h"
 #include "platform/outputs/png_writer.h"
 #include "platform/refresh_account.h"
 #include "platform/report.h"
@@ -105,6 +106,7 @@ class WindowHost final : public Host {
   TickThread ticks_;  // without audio
 
   RefreshAccount refreshes_;
+  PresentGuard guard_;  // --reduce-flashing: what the window, shots and F12 show
 
   // The presenting thread, with vsync through the renderer: it owns the
   // renderer's drawing while it runs. sdlMutex_ keeps its drawing apart from
@@ -392,7 +394,10 @@ void WindowHost::DrawWithRenderer(const uint8_t* pixels, const uint32_t* colours
   if (present) SDL_RenderPresent(renderer_);
 }
 
-void WindowHost::Present(const uint8_t* pixels, const uint8_t* palette) {
+void WindowHost::Present(const uint8_t* ownPixels, const uint8_t* ownPalette) {
+  const flash::ShownFrame shown = guard_.Shown(RefreshIndex(), ownPixels, ownPalette);
+  const uint8_t* pixels = shown.pixels;
+  const uint8_t* palette = shown.palette;
   std::memcpy(lastPixels_, pixels, sizeof lastPixels_);
   std::memcpy(lastPalette_, palette, sizeof lastPalette_);
   if (presenting_) {
@@ -407,7 +412,7 @@ void WindowHost::Present(const uint8_t* pixels, const uint8_t* palette) {
   }
   presented_ = true;
   lastPresentIndex_ = RefreshIndex();
-  capture_.OnPresent(ClockMicros(), pixels, palette);
+  capture_.OnPresent(ClockMicros(), pixels, palette, ownPixels, ownPalette);
   const RefreshAccount::Presented p = refreshes_.PresentEnds(RefreshIndex());
   ReportPresentTiming(p.refreshes, p.missed);
   PumpEvents();
