@@ -68,6 +68,52 @@ TEST(HostileInputs, OnlyARegularFileIsTakenAsTheArchive) {
   }
 }
 
+// The music is opened as the archive is: a FIFO without a writer would block
+// the start (the first SIGINT did nothing), a link to /dev/zero would read
+// until memory ran out, a folder is no module. Each is refused at once with
+// the real reason on standard error, "Error in file TARVE.MOD" and status 1;
+// a link to a good module is taken (the run goes on to the parts, which this
+// small archive does not hold).
+TEST(HostileInputs, OnlyARegularFileOfAModuleSizeIsTakenAsTheMusic) {
+  const std::vector<ArchiveInput> entries = StartupEntries();
+  DemoDataDir good(&entries);
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> plant;  // makes TARVE.MOD in the folder
+    const char* reason;                             // on standard error; empty: the music plays
+  } cases[] = {
+      {"a FIFO without a writer", [](const std::string& p) { mkfifo(p.c_str(), 0644); }, "not a regular file"},
+      {"a link to /dev/zero", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }, "not a regular file"},
+      {"a folder", [](const std::string& p) { fs::create_directory(p); }, "a folder, not a file"},
+      {"a file larger than any module",
+       [](const std::string& p) {
+         std::ofstream(p, std::ios::binary).put('M');
+         fs::resize_file(p, uint64_t{1} << 30);  // sparse: nothing is written
+       },
+       "larger than"},
+      {"a link to a good module", [&](const std::string& p) { fs::create_symlink(good.path() + "/TARVE.MOD", p); }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DemoDataDir data(&entries, false);
+    c.plant(data.path() + "/TARVE.MOD");
+    TempDir io;
+    const ChildRun run =
+        StartChild(TarveProgram(), {"--headless", "--data", data.path(), "--escape-at", "0"}, ".", io.path());
+    const int status = WaitChild(run.pid, 10000);
+    ASSERT_TRUE(WIFEXITED(status)) << "the start did not end";
+    const std::string said = ReadFileText(run.err);
+    if (*c.reason != 0) {
+      EXPECT_EQ(ReadFileText(run.out), "Error in file TARVE.MOD\n");
+      EXPECT_EQ(ExitCode(status), 1);
+      EXPECT_NE(said.find(std::string("TARVE.MOD: ") + c.reason), std::string::npos) << said;
+    } else {
+      EXPECT_EQ(ReadFileText(run.out).find("TARVE.MOD"), std::string::npos) << ReadFileText(run.out);
+      EXPECT_EQ(said.find("TARVE.MOD"), std::string::npos) << said;
+    }
+  }
+}
+
 // The contact sheet reads the archive through the demo's loaders; on an
 // archive cut short or damaged their run-time error becomes the tool's
 // message and status 1 (never an abort), and no sheet is left half made.
