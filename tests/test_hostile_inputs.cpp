@@ -12,6 +12,7 @@
 
 #include "data/archive.h"
 #include "data/archive_writer.h"
+#include "data/printable.h"
 #include "support/archive_fixture.h"
 #include "support/child_process.h"
 #include "support/demo_fixture.h"
@@ -66,6 +67,27 @@ TEST(HostileInputs, OnlyARegularFileIsTakenAsTheArchive) {
       EXPECT_EQ(ExitCode(status), 1);
     }
   }
+}
+
+// What reaches a terminal from outside: printable ASCII and whole UTF-8
+// characters as they are; C0 and C1 controls, DEL and bytes that are no
+// UTF-8 (cut, overlong, surrogates) as \xNN, byte by byte.
+TEST(HostileInputs, TextFromOutsideIsMadePrintable) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"plain name.dat", "plain name.dat"},
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5"},
+      {"\x1b[2J\x1b]0;title\x07", "\\x1b[2J\\x1b]0;title\\x07"},
+      {std::string("a\0b\r\n\t\x7f", 7), "a\\x00b\\x0d\\x0a\\x09\\x7f"},
+      {"\xc2\x9b" "31m", "\\xc2\\x9b" "31m"},  // the C1 CSI, encoded
+      {"\x9b" "31m", "\\x9b" "31m"},              // and as a lone byte
+      {"\xc3", "\\xc3"},                          // cut short
+      {"\xc0\xaf", "\\xc0\\xaf"},                  // overlong '/'
+      {"\xed\xa0\x80", "\\xed\\xa0\\x80"},          // a surrogate
+      {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},  // past U+10FFFF
+  };
+  for (const auto& c : cases) EXPECT_EQ(Printable(c.in), c.out) << c.out;
 }
 
 // The music is opened as the archive is: a FIFO without a writer would block
