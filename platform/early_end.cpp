@@ -14,7 +14,10 @@
 
 namespace {
 
-volatile std::sig_atomic_t caught = 0;
+// Read by every thread (the hosts' waits, the exports' workers): an atomic
+// that is lock-free, so the handler may set it too.
+std::atomic<int> caught{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 int wakePipe[2] = {-1, -1};
 std::atomic<bool> outputFailed{false};
 

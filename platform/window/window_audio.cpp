@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <system_error>
 
 namespace {
 
@@ -111,16 +113,23 @@ void WindowAudio::Render(int16_t* stereo, int frames) {
 
 WindowAudio::OpenResult WindowAudio::OpenInTime(const std::shared_ptr<AudioDevice>& device, AudioDevice::Ask ask) {
   auto opening = std::make_shared<Opening>();
-  QuietStderr quiet;
-  std::thread([device, opening, ask = std::move(ask)] {
-    const bool opened = device->Open(ask);
-    std::lock_guard<std::mutex> guard(opening->lock);
-    opening->finished = true;
-    opening->opened = opened;
-    // Given up: the host no longer waits for this device, nor starts it.
-    if (opening->abandoned && opened) device->Close();
-    opening->done.notify_all();
-  }).detach();
+  std::optional<QuietStderr> quiet;
+  quiet.emplace();
+  try {
+    std::thread([device, opening, ask = std::move(ask)] {
+      const bool opened = device->Open(ask);
+      std::lock_guard<std::mutex> guard(opening->lock);
+      opening->finished = true;
+      opening->opened = opened;
+      // Given up: the host no longer waits for this device, nor starts it.
+      if (opening->abandoned && opened) device->Close();
+      opening->done.notify_all();
+    }).detach();
+  } catch (const std::system_error& e) {
+    quiet.reset();
+    std::fprintf(stderr, "tarve: cannot start a thread to open the sound device (%s)\n", e.code().message().c_str());
+    return OpenResult::None;
+  }
   std::unique_lock<std::mutex> guard(opening->lock);
   opening->done.wait_for(guard, std::chrono::milliseconds(timing_.openWaitMs), [&] { return opening->finished; });
   if (opening->finished) return opening->opened ? OpenResult::Opened : OpenResult::None;
@@ -172,10 +181,20 @@ bool WindowAudio::Open(AudioCallback callback) {
     opened_ = start_ = lastAsk_ = std::chrono::steady_clock::now();
   }
   fellBack_ = false;
+  // The watch first: without it a stalled device would stop the show's clock.
+  watching_ = true;
+  try {
+    watch_ = std::thread([this] { Watch(); });
+  } catch (const std::system_error& e) {
+    watching_ = false;
+    std::fprintf(stderr, "tarve: cannot start a thread to watch the sound device (%s)\n", e.code().message().c_str());
+    device->Close();
+    std::lock_guard<std::mutex> guard(render_);
+    audio_ = nullptr;
+    return false;
+  }
   device_ = device;
   device_->Start();
-  watching_ = true;
-  watch_ = std::thread([this] { Watch(); });
   return true;
 }
 

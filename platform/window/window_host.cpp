@@ -508,7 +508,11 @@ int WindowHost::AudioDeviceFound() { return audio_.DeviceFound() ? 1 : 0; }
 
 // The tick source without audio: a thread that calls the tick at every 10 ms
 // boundary of the host clock (catching up a few ticks after a stall).
-void WindowHost::StartTicks(TickCallback tick) { ticks_.Start(tick); }
+void WindowHost::StartTicks(TickCallback tick) {
+  // Without its clock the show cannot go on: it ends as after a failed output.
+  std::string why;
+  if (!ticks_.Start(tick, &why)) ReportOutputFailure("cannot start a thread for the show's clock (" + why + ")");
+}
 
 void WindowHost::StopTicks() { ticks_.Stop(); }
 
