@@ -217,7 +217,6 @@ bool WindowHost::OpenOnDisplay() {
     scale = fits;
   }
   window_ = CreateWindow(scale);
-  if (window_) WatchX11Connection(window_, threaded_);
   const WindowOutput output = settings_.output;
   if (window_ && output != WindowOutput::Surface) {
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
@@ -249,6 +248,8 @@ bool WindowHost::OpenOnDisplay() {
   }
   SDL_SetWindowMinimumSize(window_, 320, 240);
   SDL_ShowCursor(SDL_DISABLE);
+  // The X window as it is now (an OpenGL renderer makes the window anew).
+  WatchX11Connection(window_, threaded_);
   // Presents that wait for the refresh only on a thread of their own, where
   // the display grants vsync through OpenGL.
   vsyncPresenting_ = false;

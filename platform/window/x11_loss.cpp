@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 namespace {
@@ -45,6 +46,15 @@ int OnError(Display*, XErrorEvent* e) {
   return 0;
 }
 
+// At the process's end, after the normal end has run: the X libraries'
+// own finalizers would wait for the lock the waiting thread holds, so with a
+// broken connection the process ends here, before them, with its status.
+void EndBeforeTheXLibraries(int status, void*) {
+  if (!broken) return;
+  std::fflush(nullptr);
+  _exit(status);
+}
+
 }  // namespace
 
 void WatchX11Connection(SDL_Window* sdlWindow, bool waitHere) {
@@ -59,6 +69,8 @@ void WatchX11Connection(SDL_Window* sdlWindow, bool waitHere) {
     lost = false;
   }
   ourWindow = window;
+  static const bool endHooked = on_exit(EndBeforeTheXLibraries, nullptr) == 0;
+  (void)endHooked;
   void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
   if (x11 == nullptr) return;
   using SetIo = XIOErrorHandler (*)(XIOErrorHandler);
