@@ -622,9 +622,13 @@ TEST(WindowHost, AudioAndTicksRunOnTheirOwnThreadsUntilStopped) {
 
 // An outside X client: a window manager's resizes, a window destroyed from
 // outside.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 class XClient {
  public:
-  explicit XClient(const std::string& display) : x_(XOpenDisplay(display.c_str())) {}
+  // Windows may come and go while it looks (SDL's, on its way): their errors
+  // are let pass.
+  explicit XClient(const std::string& display) : x_(XOpenDisplay(display.c_str())) { XSetErrorHandler(IgnoreXError); }
   ~XClient() {
     if (x_) XCloseDisplay(x_);
   }

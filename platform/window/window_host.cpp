@@ -54,9 +54,9 @@ class WindowHost final : public Host {
     CloseAudio();
     CloseDisplay();
     // A device that never finished opening may still be inside SDL (its
-    // audio and events), and a broken X connection may not be touched
-    // again: SDL is then left to the end of the process.
-    if (!audio_.OpeningPending() && !X11ConnectionBroken()) SDL_Quit();
+    // audio and events), and a lost X display may not be touched again:
+    // SDL is then left to the end of the process.
+    if (!audio_.OpeningPending() && !X11ConnectionLost()) SDL_Quit();
   }
 
   bool OpenDisplay() override;
@@ -394,6 +394,17 @@ void WindowHost::CloseDisplay() {
 }
 
 void WindowHost::CloseOnDisplay() {
+  if (X11ConnectionLost()) {
+    // A window destroyed from outside (or a server gone) is not destroyed
+    // again: SDL's own end would restore Xlib's handler, whose answer to the
+    // errors that follow is to end the process. SDL is left to that end.
+    converted_ = nullptr;
+    scaled_ = frame_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    onSurface_ = vsyncPresenting_ = false;
+    return;
+  }
   if (converted_) SDL_FreeSurface(converted_);
   converted_ = nullptr;
   onSurface_ = false;

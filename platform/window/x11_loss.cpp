@@ -35,7 +35,8 @@ int OnIoError(Display* display) {
   broken = true;
   // Returning would end the process inside Xlib: the display's thread waits
   // for the end instead, while the show ends through its normal end.
-  if (!waitsHere) return 0;
+  // Any thread but the demo's own (whose waits would stop the show) waits.
+  if (!waitsHere && gettid() == getpid()) return 0;
   for (;;) pause();
 }
 
