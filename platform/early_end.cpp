@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <set>
 
+#include "data/printable.h"
+
 #include "platform/outputs/leftovers.h"
 
 namespace {
@@ -86,7 +88,7 @@ void TakeEndSignal() {
 void ReportOutputFailure(const std::string& message) {
   outputFailed = true;
   if (!Said().insert(message).second) return;
-  std::fprintf(stderr, "tarve: %s\n", message.c_str());
+  std::fprintf(stderr, "tarve: %s\n", Printable(message).c_str());
   std::fflush(stderr);
 }
 

@@ -26,6 +26,7 @@
 #include "platform/window/window_scaler.h"
 #include "support/archive_fixture.h"
 #include "support/child_process.h"
+#include "support/thread_refusal.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -769,6 +770,40 @@ TEST(WindowHost, ALostDisplayEndsTheShowThroughItsNormalEnd) {
     EXPECT_NE(ReadFileText(report).find("\"exit_status\": 0"), std::string::npos) << ReadFileText(report);
     EXPECT_EQ(LeftoverTemporaries(out.path()), std::vector<std::string>{});
   }
+}
+
+// Where the system gives no thread for the display, the window does its
+// work on the demo's thread: it opens, shows the frame and takes keys.
+TEST(WindowHost, WithoutADisplayThreadTheWindowWorksOnTheDemosThread) {
+  if (system("command -v Xvfb > /dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed (./test installs it)";
+  VirtualDisplay display(800, 600);
+  ASSERT_TRUE(display.ok());
+  setenv("DISPLAY", display.name().c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
+  WindowSettings s;
+  s.scale = 2;
+  s.output = WindowOutput::Surface;
+  std::unique_ptr<Host> host = MakeWindowHost(s);
+  std::vector<uint8_t> pixels(64000, 1), palette(768, 0);
+  palette[3] = 63;
+  {
+    ThreadsRefused refused;
+    ASSERT_TRUE(ThreadsRefused::Refusing());
+    ASSERT_TRUE(OpenAgainAndAgain(*host));
+    host->Present(pixels.data(), palette.data());
+    SDL_Delay(100);  // let the X server draw
+    host->PumpEvents();
+    EXPECT_EQ(display.Pixel(400, 300), Rgb(63, 0, 0));
+    keys.clear();
+    host->SetKeyHandler(RecordKey);
+    PushKey(SDL_SCANCODE_A, true);
+    host->PumpEvents();
+    EXPECT_EQ(keys, std::vector<uint8_t>{30});
+    host->SetKeyHandler(nullptr);
+    host->CloseDisplay();
+  }
+  host.reset();
+  unsetenv("DISPLAY");
 }
 
 }  // namespace

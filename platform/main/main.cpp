@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
   names.flashReportFile = options.flashReportFile;
   for (const char* file : {"TARVE.DAT", "TARVE.MOD"}) names.inputs.push_back((fs::path(dataDir) / file).string());
   if (!OutputNamesApart(names, error)) {
-    std::fprintf(stderr, "tarve: %s\n", error.c_str());
+    std::fprintf(stderr, "tarve: %s\n", Printable(error).c_str());
     return OutputFailureStatus;
   }
 
