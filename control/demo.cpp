@@ -18,6 +18,7 @@
 #include "control/timer.h"
 #include "data/archive.h"
 #include "data/memory.h"
+#include "data/printable.h"
 #include "data/program_end.h"
 #include "engine3d/scene.h"
 #include "engine3d/vecmath.h"
@@ -140,7 +141,7 @@ int RunDemo() {
   ShutdownDemo();
   ReleaseSharedObjects();
   if (kind == EndKind::RuntimeError) {
-    std::fprintf(stderr, "%s\n", runtimeReport.c_str());
+    std::fprintf(stderr, "%s\n", Printable(runtimeReport).c_str());
     std::fflush(stderr);
   }
   return ExitStatus(kind);

@@ -11,8 +11,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -22,6 +20,8 @@
 #include "control/setup_menu.h"
 #include "control/sound_music.h"
 #include "control/timer.h"
+#include "data/printable.h"
+#include "data/regular_file.h"
 #include "platform/host.h"
 
 bool MusicPlaying = false;
@@ -29,6 +29,8 @@ bool MusicPlaying = false;
 namespace {
 
 constexpr int FramesPerTick = AudioRate / TickRate;
+// Far above any module (the demo's is some 600 KB).
+constexpr uint64_t ModuleSizeLimit = 64u << 20;
 
 struct SoundState {
   std::mutex lock;  // the rendering against the main thread's changes
@@ -85,15 +87,6 @@ void RenderSound(int16_t* stereo, int frames) { RunSound(stereo, frames); }
 // Without an audio device: one tick of sound time, nothing mixed.
 void SilentTick() { RunSound(nullptr, State().framesToTick); }
 
-std::vector<uint8_t> ReadWholeFile(const std::string& path, bool& ok) {
-  std::ifstream f(path, std::ios::binary);
-  ok = static_cast<bool>(f);
-  if (!ok) return {};
-  std::vector<uint8_t> data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  ok = !f.bad();
-  return data;
-}
-
 }  // namespace
 
 bool InitSound(int channels) {
@@ -122,9 +115,12 @@ bool InitSound(int channels) {
 bool LoadMusic(std::string_view fileName) {
   const std::string name(fileName);
   const std::string path = name.find('/') == std::string::npos ? DataPath(name) : name;
-  bool ok = false;
-  std::vector<uint8_t> image = ReadWholeFile(path, ok);
-  std::string reason = !ok ? "cannot be read" : "empty file";
+  // Opened as the archive is: a FIFO, a device or a folder is refused at
+  // once, and nothing larger than any module is read.
+  std::vector<uint8_t> image;
+  std::string reason;
+  const bool ok = ReadRegularFile(path, ModuleSizeLimit, image, reason);
+  if (ok && image.empty()) reason = "empty file";
   bool loaded = false;
   if (ok && !image.empty()) {
     SoundState& s = State();
@@ -132,7 +128,7 @@ bool LoadMusic(std::string_view fileName) {
     loaded = s.player.Load(std::move(image), EffectChannel(), &reason);
   }
   if (!loaded) {
-    std::fprintf(stderr, "tarve: %s: %s\n", name.c_str(), reason.c_str());
+    std::fprintf(stderr, "tarve: %s: %s\n", Printable(name).c_str(), Printable(reason).c_str());
     std::fflush(stderr);
   }
   return loaded;

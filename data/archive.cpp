@@ -10,11 +10,13 @@
 
 #include "data/memory.h"
 #include "data/program_end.h"
+#include "data/regular_file.h"
 
 namespace {
 
 std::FILE* g_file = nullptr;
 std::string g_path;
+std::string g_openProblem;
 
 constexpr int ReadErrorCode = 100;  // "disk read error" of the run-time library
 
@@ -35,17 +37,19 @@ void ReadExact(void* dest, std::size_t count) {
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-uint32_t FileLength() {
-  long here = std::ftell(g_file);
-  std::fseek(g_file, 0, SEEK_END);
-  long end = std::ftell(g_file);
-  std::fseek(g_file, here, SEEK_SET);
-  return end < 0 ? 0 : static_cast<uint32_t>(end);
+// The whole length, in 64 bits: an archive may be longer than its 32-bit
+// offsets reach (the entries then lie in its first 4 GiB).
+uint64_t FileLength() {
+  const off_t here = ftello(g_file);
+  fseeko(g_file, 0, SEEK_END);
+  const off_t end = ftello(g_file);
+  fseeko(g_file, here, SEEK_SET);
+  return end < 0 ? 0 : static_cast<uint64_t>(end);
 }
 
 // The lookup: a linear scan over the entry headers, jumping by end offsets.
 bool FindEntry(ArchiveFile& f, std::string_view wanted) {
-  const uint32_t length = FileLength();
+  const uint64_t length = FileLength();
   uint32_t pos = ArchiveMagicSize;
   // Every jump must move forward, so a damaged chain cannot loop.
   while (pos < length) {
@@ -71,33 +75,20 @@ bool FindEntry(ArchiveFile& f, std::string_view wanted) {
   return false;
 }
 
-// Opens a regular file for reading, nullptr for anything else: a FIFO or a
-// device would block the start or never end. The open itself does not wait
-// for a FIFO's writer.
-std::FILE* OpenRegularFile(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  struct stat st{};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-    close(fd);
-    return nullptr;
-  }
-  std::FILE* file = fdopen(fd, "rb");
-  if (file == nullptr) close(fd);
-  return file;
-}
-
 }  // namespace
 
 bool OpenArchive(const std::string& path) {
   CloseArchive();
-  std::FILE* file = OpenRegularFile(path);
+  uint64_t size = 0;
+  std::FILE* file = OpenRegularFile(path, size, g_openProblem);
   if (file == nullptr) return false;
   char magic[ArchiveMagicSize];
   if (std::fread(magic, 1, sizeof magic, file) != sizeof magic || std::memcmp(magic, ArchiveMagic, sizeof magic) != 0) {
+    g_openProblem = "not the demo's data (it does not begin with BIG)";
     std::fclose(file);
     return false;
   }
+  g_openProblem.clear();
   g_file = file;
   g_path = path;
   return true;
@@ -109,6 +100,8 @@ void CloseArchive() {
 }
 
 bool ArchiveIsOpen() { return g_file != nullptr; }
+
+const std::string& ArchiveOpenProblem() { return g_openProblem; }
 
 int OpenEntry(ArchiveFile& f, std::string_view name) {
   f = ArchiveFile{};

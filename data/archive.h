@@ -29,6 +29,9 @@ struct ArchiveFile {
 bool OpenArchive(const std::string& path);
 void CloseArchive();
 bool ArchiveIsOpen();
+// Why the last OpenArchive answered false ("Too many open files", "not a
+// regular file", "not the demo's data ..."); empty after one that opened.
+const std::string& ArchiveOpenProblem();
 
 // OpenEntry's answers: EntryOpened (0) when the entry was found and its
 // decode block allocated, else why not.

@@ -1,5 +1,7 @@
 #include "data/archive_writer.h"
 
+#include <stdexcept>
+
 #include "data/archive.h"
 #include "data/archive_format.h"
 
@@ -42,6 +44,26 @@ bool ValidEntryName(const std::string& name) {
   return true;
 }
 
+namespace {
+
+// The offset just past an entry of `stored` bytes of data that begins at
+// `start`; false when its last byte lies beyond the 32-bit end offset.
+bool EntryEnd(uint64_t start, uint64_t stored, uint64_t& next) {
+  const uint64_t limit = uint64_t{0xFFFFFFFFu} + 1;
+  if (start > limit || stored > limit) return false;
+  next = start + EntryHeaderSize + stored;
+  return next <= limit;
+}
+
+}  // namespace
+
+bool ArchiveFits(const std::vector<uint64_t>& storedSizes) {
+  uint64_t at = ArchiveMagicSize;
+  for (uint64_t stored : storedSizes)
+    if (!EntryEnd(at, stored, at)) return false;
+  return true;
+}
+
 static void PutLe32(std::vector<uint8_t>& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
@@ -56,7 +78,9 @@ std::vector<uint8_t> BuildArchive(const std::vector<ArchiveInput>& entries) {
       usePacked = packed.size() < e.data.size();
     }
     const std::vector<uint8_t>& body = usePacked ? packed : e.data;
-    const uint32_t start = static_cast<uint32_t>(out.size());
+    uint64_t next = 0;
+    if (!EntryEnd(out.size(), body.size(), next))
+      throw std::length_error("the archive would be larger than its 32-bit offsets reach (4 GiB) at entry " + e.name);
     // The fields in the order of their offsets (archive_format.h).
     const std::size_t nameLength = e.name.size() > EntryNameSize ? EntryNameSize : e.name.size();
     out.push_back(static_cast<uint8_t>(nameLength));
@@ -67,7 +91,7 @@ std::vector<uint8_t> BuildArchive(const std::vector<ArchiveInput>& entries) {
     }
     PutLe32(out, static_cast<uint32_t>(e.data.size()));
     PutLe32(out, static_cast<uint32_t>(usePacked ? packed.size() : 0));
-    PutLe32(out, static_cast<uint32_t>(start + EntryHeaderSize + body.size() - 1));
+    PutLe32(out, static_cast<uint32_t>(next - 1));
     out.push_back(usePacked ? 1 : 0);
     out.insert(out.end(), body.begin(), body.end());
   }

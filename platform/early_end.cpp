@@ -10,11 +10,16 @@
 #include <cstdio>
 #include <set>
 
+#include "data/printable.h"
+
 #include "platform/outputs/leftovers.h"
 
 namespace {
 
-volatile std::sig_atomic_t caught = 0;
+// Read by every thread (the hosts' waits, the exports' workers): an atomic
+// that is lock-free, so the handler may set it too.
+std::atomic<int> caught{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 int wakePipe[2] = {-1, -1};
 std::atomic<bool> outputFailed{false};
 
@@ -83,7 +88,7 @@ void TakeEndSignal() {
 void ReportOutputFailure(const std::string& message) {
   outputFailed = true;
   if (!Said().insert(message).second) return;
-  std::fprintf(stderr, "tarve: %s\n", message.c_str());
+  std::fprintf(stderr, "tarve: %s\n", Printable(message).c_str());
   std::fflush(stderr);
 }
 

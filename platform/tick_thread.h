@@ -3,6 +3,7 @@
 // most ten ticks after a stall.
 #pragma once
 #include <atomic>
+#include <string>
 #include <thread>
 
 #include "platform/host.h"
@@ -14,8 +15,9 @@ class TickThread {
   TickThread(const TickThread&) = delete;
   TickThread& operator=(const TickThread&) = delete;
 
-  // Stops a running thread first; a null tick starts none.
-  void Start(TickCallback tick);
+  // Stops a running thread first; a null tick starts none. False (with the
+  // system's reason) when no thread can be made.
+  bool Start(TickCallback tick, std::string* why = nullptr);
   // Returns once the thread has ended; no tick comes after.
   void Stop();
 

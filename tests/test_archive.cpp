@@ -1,11 +1,17 @@
 // The archive: lookup, run-length packing, reads, memory blocks.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <random>
 
 #include "data/archive.h"
+#include "data/archive_format.h"
 #include "data/archive_index.h"
+#include "data/archive_writer.h"
 #include "data/memory.h"
 #include "data/program_end.h"
 #include "support/archive_fixture.h"
@@ -251,3 +257,86 @@ TEST(Arithmetic, PercentTruncatesTowardZeroAndRandomStaysInRange) {
 }
 
 }  // namespace
+
+// The archive's length is a 64-bit number: a copy padded (sparsely) to 4 GiB
+// or beyond still finds its entries, which lie in the first 4 GiB. Read in
+// 32 bits, exactly 4 GiB looked like an empty file and 8 GiB + 3 like one of
+// three bytes.
+TEST_F(ArchiveTest, ArchivesLongerThanFourGiBStillFindTheirEntries) {
+  const std::vector<uint8_t> last = Noise(3000, 5, false);
+  const uint64_t GiB = uint64_t{1} << 30;
+  for (const uint64_t length : {4 * GiB, 4 * GiB + 4 * (GiB >> 10), 8 * GiB + 3}) {
+    SCOPED_TRACE(length);
+    TempArchive dat({{"FIRST.BIN", Bytes("first")}, {"LAST.BIN", last}});
+    std::error_code ec;
+    std::filesystem::resize_file(dat.path(), length, ec);
+    if (ec) GTEST_SKIP() << "no sparse file of " << length << " bytes here: " << ec.message();
+    ASSERT_TRUE(dat.open());
+    EXPECT_EQ(ReadAll("LAST.BIN", static_cast<uint32_t>(last.size()), 700), last);
+    ArchiveFile f;
+    EXPECT_EQ(OpenEntry(f, "NONE.BIN"), EntryNotFound) << "the chain still ends";
+    CloseArchive();
+  }
+}
+
+// Why an archive did not open, in words a user can act on; nothing is kept
+// from a failure once an archive opens.
+TEST_F(ArchiveTest, OpenArchiveSaysWhyNot) {
+  TempDir dir;
+  const std::string d = dir.path();
+  TempArchive wrong(Bytes("BIT and more"));
+  TempArchive good({{"A.BIN", Bytes("a")}});
+  std::filesystem::create_directory(d + "/folder");
+  ASSERT_EQ(mkfifo((d + "/fifo").c_str(), 0644), 0);
+  const struct {
+    std::string path;
+    std::string problem;
+  } cases[] = {
+      {d + "/missing", "No such file or directory"},
+      {d + "/folder", "a folder, not a file"},
+      {d + "/fifo", "not a regular file"},
+      {wrong.path(), "not the demo's data (it does not begin with BIG)"},
+      {good.path(), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(OpenArchive(c.path), c.problem.empty());
+    EXPECT_EQ(ArchiveOpenProblem(), c.problem);
+  }
+  // Out of file descriptors: the system's reason, not the data's.
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  CloseArchive();
+  const int highest = dup(0);
+  ASSERT_GE(highest, 0);
+  close(highest);
+  rlimit few = saved;
+  few.rlim_cur = static_cast<rlim_t>(highest);  // every descriptor below it is taken
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &few), 0);
+  const bool opened = OpenArchive(good.path());
+  const std::string problem = ArchiveOpenProblem();
+  setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(problem, "Too many open files");
+}
+
+// The writer's 32-bit end offsets: the last byte of the last entry may lie
+// at 0xFFFFFFFF and no further; sizes are added without wrapping.
+TEST(ArchiveWriter, FitsOnlyWhatItsOffsetsHold) {
+  const uint64_t room = (uint64_t{1} << 32) - ArchiveMagicSize;  // bytes after "BIG"
+  const struct {
+    const char* what;
+    std::vector<uint64_t> sizes;
+    bool fits;
+  } cases[] = {
+      {"no entries", {}, true},
+      {"one entry filling every offset", {room - EntryHeaderSize}, true},
+      {"one byte more", {room - EntryHeaderSize + 1}, false},
+      {"two entries filling every offset", {1000, room - 2 * EntryHeaderSize - 1000}, true},
+      {"two entries one byte over", {1000, room - 2 * EntryHeaderSize - 999}, false},
+      {"an entry of 5 GB", {5000000000}, false},
+      {"a size that wraps a 64-bit sum", {UINT64_MAX - 20, 100}, false},
+      {"many small entries past the end", std::vector<uint64_t>(3, uint64_t{1} << 31), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ArchiveFits(c.sizes), c.fits) << c.what;
+}

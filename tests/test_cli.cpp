@@ -119,6 +119,8 @@ TEST(Cli, ClosingTextAndStatusForEachKindOfCommandLine) {
   TempDir empty;
   std::vector<ArchiveInput> noSprites = {{"BOLA.3DN", FixtureBall()}};
   DemoDataDir withoutSprites(&noSprites);
+  DemoDataDir notData(nullptr);
+  WriteFile(notData.path() + "/TARVE.DAT", {'Z', 'I', 'P', 0});
   struct Case {
     std::string args;
     int status;
@@ -132,6 +134,14 @@ TEST(Cli, ClosingTextAndStatusForEachKindOfCommandLine) {
       {"--headless --data " + empty.path(), 1, "Error in file TARVE.DAT\n", "", "",
        "no TARVE.DAT in " + empty.path() + "; the build makes it (./run, or cmake --build build)"},
       {"--headless --data " + withoutSprites.path(), 1, "Error in file TARVE.SPR\n", "", "", ""},
+      // A file that is there says why it was not taken.
+      {"--headless --data " + notData.path(), 1, "Error in file TARVE.DAT\n", "", "",
+       "tarve: TARVE.DAT in " + notData.path() + ": not the demo's data (it does not begin with BIG); the build"},
+      // Control bytes of an argument are escaped before they reach a terminal.
+      {"--headless \"--$(printf 'x\\033[2J\\r')\"", 2, "", "", "tarve: unknown option '--x\\x1b[2J\\x0d' (try --help)\n",
+       ""},
+      {"--headless --data \"$(printf 'no\\033]0;t\\007where')\"", 1, "Error in file TARVE.DAT\n", "", "",
+       "no TARVE.DAT in no\\x1b]0;t\\x07where;"},
       // A bad command line: one line with the reason, usage kept for --help.
       {"--headless --frobnicate", 2, "", "", "tarve: unknown option '--frobnicate' (try --help)\n", ""},
       {"--headless --part 14", 2, "", "", "tarve: bad value for --part: '14' (try --help)\n", ""},
@@ -152,6 +162,26 @@ TEST(Cli, ClosingTextAndStatusForEachKindOfCommandLine) {
     else
       EXPECT_NE(r.err.find(c.errHas), std::string::npos) << r.err;
   }
+}
+
+// Short of file descriptors the system's reason is given, not that the data
+// is not the demo's: at every limit that fails the start, the line names
+// "Too many open files".
+TEST(Cli, FewFileDescriptorsAreSaidAsSuch) {
+  RunnableData data;
+  int failed = 0;
+  for (int limit = 4; limit <= 12; ++limit) {
+    SCOPED_TRACE(limit);
+    const Result r = RunTarve("sh -c 'ulimit -n " + std::to_string(limit) + "; exec " + Tarve +
+                              " --headless --escape-at 0 --data " + data.path() + "'");
+    if (r.out.rfind("Error in file TARVE.", 0) != 0) continue;
+    ++failed;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Too many open files"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("not the demo's data"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+  }
+  EXPECT_GT(failed, 0) << "no limit was low enough to fail the start";
 }
 
 // Options that would do nothing say so on standard error, and the run goes on.

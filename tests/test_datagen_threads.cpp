@@ -9,6 +9,7 @@
 
 #include "datagen.h"
 #include "generate_threaded.h"
+#include "support/thread_refusal.h"
 
 namespace {
 std::string Name(int i) { return std::string(1, 'E') += static_cast<char>('0' + i); }
@@ -48,4 +49,24 @@ TEST(DatagenThreads, TheWholeListIsTheGroupsOneAfterTheOther) {
     EXPECT_EQ(threaded[i].name, plain[i].name) << i;
     EXPECT_TRUE(threaded[i].data == plain[i].data) << plain[i].name;
   }
+}
+
+// Where the system gives no thread (no address space left), every entry is
+// made on the calling thread instead: the same entries, in the same order,
+// and a failure still reaches the caller.
+TEST(DatagenThreads, WithoutThreadsTheEntriesAreMadeOnTheCallingThread) {
+  std::vector<EntryMaker> makers;
+  for (int i = 0; i < 4; ++i)
+    makers.push_back({Name(i), [i] { return std::vector<uint8_t>(static_cast<std::size_t>(i + 2), static_cast<uint8_t>(i)); }});
+  ThreadsRefused refused;
+  ASSERT_TRUE(ThreadsRefused::Refusing());
+  EntryList out;
+  MakeEntries(out, makers);
+  ASSERT_EQ(out.size(), 4u);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(out[i].name, Name(i));
+    EXPECT_EQ(out[i].data, std::vector<uint8_t>(static_cast<std::size_t>(i + 2), static_cast<uint8_t>(i)));
+  }
+  EXPECT_THROW(MakeEntries(out, {{"B", []() -> std::vector<uint8_t> { throw std::runtime_error("no B"); }}}),
+               std::runtime_error);
 }

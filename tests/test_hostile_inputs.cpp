@@ -12,6 +12,7 @@
 
 #include "data/archive.h"
 #include "data/archive_writer.h"
+#include "data/printable.h"
 #include "support/archive_fixture.h"
 #include "support/child_process.h"
 #include "support/demo_fixture.h"
@@ -64,6 +65,73 @@ TEST(HostileInputs, OnlyARegularFileIsTakenAsTheArchive) {
     EXPECT_EQ(refused, c.refused) << ReadFileText(run.out);
     if (c.refused) {
       EXPECT_EQ(ExitCode(status), 1);
+    }
+  }
+}
+
+// What reaches a terminal from outside: printable ASCII and whole UTF-8
+// characters as they are; C0 and C1 controls, DEL and bytes that are no
+// UTF-8 (cut, overlong, surrogates) as \xNN, byte by byte.
+TEST(HostileInputs, TextFromOutsideIsMadePrintable) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"plain name.dat", "plain name.dat"},
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5"},
+      {"\x1b[2J\x1b]0;title\x07", "\\x1b[2J\\x1b]0;title\\x07"},
+      {std::string("a\0b\r\n\t\x7f", 7), "a\\x00b\\x0d\\x0a\\x09\\x7f"},
+      {"\xc2\x9b" "31m", "\\xc2\\x9b" "31m"},  // the C1 CSI, encoded
+      {"\x9b" "31m", "\\x9b" "31m"},              // and as a lone byte
+      {"\xc3", "\\xc3"},                          // cut short
+      {"\xc0\xaf", "\\xc0\\xaf"},                  // overlong '/'
+      {"\xed\xa0\x80", "\\xed\\xa0\\x80"},          // a surrogate
+      {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},  // past U+10FFFF
+  };
+  for (const auto& c : cases) EXPECT_EQ(Printable(c.in), c.out) << c.out;
+}
+
+// The music is opened as the archive is: a FIFO without a writer would block
+// the start (the first SIGINT did nothing), a link to /dev/zero would read
+// until memory ran out, a folder is no module. Each is refused at once with
+// the real reason on standard error, "Error in file TARVE.MOD" and status 1;
+// a link to a good module is taken (the run goes on to the parts, which this
+// small archive does not hold).
+TEST(HostileInputs, OnlyARegularFileOfAModuleSizeIsTakenAsTheMusic) {
+  const std::vector<ArchiveInput> entries = StartupEntries();
+  DemoDataDir good(&entries);
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> plant;  // makes TARVE.MOD in the folder
+    const char* reason;                             // on standard error; empty: the music plays
+  } cases[] = {
+      {"a FIFO without a writer", [](const std::string& p) { mkfifo(p.c_str(), 0644); }, "not a regular file"},
+      {"a link to /dev/zero", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }, "not a regular file"},
+      {"a folder", [](const std::string& p) { fs::create_directory(p); }, "a folder, not a file"},
+      {"a file larger than any module",
+       [](const std::string& p) {
+         std::ofstream(p, std::ios::binary).put('M');
+         fs::resize_file(p, uint64_t{1} << 30);  // sparse: nothing is written
+       },
+       "larger than"},
+      {"a link to a good module", [&](const std::string& p) { fs::create_symlink(good.path() + "/TARVE.MOD", p); }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DemoDataDir data(&entries, false);
+    c.plant(data.path() + "/TARVE.MOD");
+    TempDir io;
+    const ChildRun run =
+        StartChild(TarveProgram(), {"--headless", "--data", data.path(), "--escape-at", "0"}, ".", io.path());
+    const int status = WaitChild(run.pid, 10000);
+    ASSERT_TRUE(WIFEXITED(status)) << "the start did not end";
+    const std::string said = ReadFileText(run.err);
+    if (*c.reason != 0) {
+      EXPECT_EQ(ReadFileText(run.out), "Error in file TARVE.MOD\n");
+      EXPECT_EQ(ExitCode(status), 1);
+      EXPECT_NE(said.find(std::string("TARVE.MOD: ") + c.reason), std::string::npos) << said;
+    } else {
+      EXPECT_EQ(ReadFileText(run.out).find("TARVE.MOD"), std::string::npos) << ReadFileText(run.out);
+      EXPECT_EQ(said.find("TARVE.MOD"), std::string::npos) << said;
     }
   }
 }

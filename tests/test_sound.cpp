@@ -498,7 +498,7 @@ TEST_F(SoundSystem, RefusedModuleSaysWhyInOneLine) {
       {"CUT.MOD", cutPatterns, true, "pattern data cut short"},
       {"LENGTH.MOD", badLength, true, "song length 0; 1 to 128"},
       {"EMPTY.MOD", {}, true, "empty file"},
-      {"MISSING.MOD", {}, false, "cannot be read"},
+      {"MISSING.MOD", {}, false, "No such file or directory"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

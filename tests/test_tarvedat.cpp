@@ -135,4 +135,92 @@ TEST(Tarvedat, ExtractNeverWritesOutsideTheFolder) {
   EXPECT_EQ(Read(d / "out" / "OK.BIN"), Bytes("z"));
 }
 
+// Inputs too large for an archive are refused by their sizes, before any is
+// read: a sparse 5 GB file under a 512 MB memory limit said "too large" at
+// once (it used to be read whole first, 75 s and 8.4 GB, or end in
+// std::bad_alloc), and so do inputs each small enough whose total passes
+// the 4 GiB the offsets hold. No archive is left behind.
+TEST(Tarvedat, BuildRefusesWhatTheOffsetsCannotHoldBeforeReadingIt) {
+  TempDir dir;
+  const fs::path d = dir.path();
+  Write(d / "small.bin", Bytes("small"));
+  const uint64_t GB = 1000000000;
+  const struct {
+    const char* what;
+    std::vector<std::pair<const char*, uint64_t>> files;  // sparse files and their sizes
+    const char* refused;                                  // the input named
+  } cases[] = {
+      {"one input of 5 GB", {{"huge.bin", 5 * GB}}, "huge.bin is too large"},
+      {"two of 2.5 GB", {{"half1.bin", 5 * GB / 2}, {"half2.bin", 5 * GB / 2}}, "half2.bin is too large"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string args = "build " + (d / "a.dat").string() + " " + (d / "small.bin").string();
+    bool sparse = true;
+    for (const auto& [name, size] : c.files) {
+      Write(d / name, {});
+      std::error_code ec;
+      fs::resize_file(d / name, size, ec);
+      sparse = sparse && !ec;
+      args += ' ';
+      args += (d / name).string();
+    }
+    if (!sparse) GTEST_SKIP() << "no sparse files here";
+    const std::string cmd = "ulimit -v 524288; exec " + Tool + " " + args + " >" + (d / "o.txt").string() + " 2>" +
+                            (d / "e.txt").string();
+    const int rc = std::system(("sh -c '" + cmd + "'").c_str());
+    const std::vector<uint8_t> err = Read(d / "e.txt");
+    const std::string said(err.begin(), err.end());
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 1) << said;
+    EXPECT_NE(said.find(c.refused), std::string::npos) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
+    EXPECT_FALSE(fs::exists(d / "a.dat"));
+    for (const auto& f : c.files) fs::remove(d / f.first);
+  }
+}
+
+// Names from the archive and from the command line reach the terminal with
+// their control bytes escaped: an entry named with an escape sequence is
+// listed as \x1b..., and so is an unknown command.
+TEST(Tarvedat, ControlBytesInNamesAreEscaped) {
+  TempDir dir;
+  const fs::path d = dir.path();
+  Write(d / "ctl.dat", BuildArchive({{"A\x1b[2JB", Bytes("x")}, {"C\rD\x07", Bytes("y")}}));
+  Output r = RunToolCapturing("list " + (d / "ctl.dat").string(), d);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("A\\x1b[2JB"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("C\\x0dD\\x07"), std::string::npos) << r.out;
+  r = RunToolCapturing("extract " + (d / "ctl.dat").string() + " " + (d / "out").string(), d);
+  EXPECT_NE(r.err.find("A\\x1b[2JB"), std::string::npos) << r.err;
+  r = RunToolCapturing("$(printf 'x\\033]0;title\\007')", d);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("x\\x1b]0;title\\x07"), std::string::npos) << r.err;
+  for (const std::string& said : {r.out, r.err})
+    for (char c : said) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << said;
+}
+
+// The contact sheet's failures give their reason, one line each.
+TEST(Tarvedat, SheetFailuresSayWhy) {
+  TempDir dir;
+  const fs::path d = dir.path();
+  Write(d / "junk.dat", Bytes("not an archive"));
+  Write(d / "few.dat", BuildArchive({{"OTHER.BIN", Bytes("x")}}));
+  const struct {
+    std::string args;
+    std::string reason;
+  } cases[] = {
+      {"sheet " + (d / "none.dat").string() + " " + (d / "s.png").string(), "none.dat: No such file or directory"},
+      {"sheet " + d.string() + " " + (d / "s.png").string(), "a folder, not a file"},
+      {"sheet " + (d / "junk.dat").string() + " " + (d / "s.png").string(), "junk.dat: not the demo's data"},
+      {"sheet " + (d / "few.dat").string() + " " + (d / "s.png").string(), "(no entry of that name)"},
+      {"sheet " + (d / "few.dat").string() + " " + (d / "no" / "s.png").string(), "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    const Output r = RunToolCapturing(c.args, d);
+    EXPECT_EQ(r.status, 1) << c.args;
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.args << "\n" << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+  }
+}
+
 }  // namespace

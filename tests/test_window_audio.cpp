@@ -25,10 +25,13 @@ void CountAudio(int16_t* stereo, int frames) {
 
 // Asks for 1024 frames at a time at the pace of a sound card (two buffers
 // ahead), `asks` times (-1: until closed); its Open takes openMs first, or
-// waits until Release when openMs < 0.
+// waits until Release when openMs < 0. A device may begin asking firstAskMs
+// after its start (a sound server that starts slowly; -1: never) and ask at
+// `percent` of real time (a device slower than its rate).
 class FakeDevice final : public AudioDevice {
  public:
-  FakeDevice(int asks, int openMs) : asks_(asks), openMs_(openMs) {}
+  FakeDevice(int asks, int openMs, int firstAskMs = 0, int percent = 100)
+      : asks_(asks), openMs_(openMs), firstAskMs_(firstAskMs), percent_(percent) {}
   ~FakeDevice() override { Close(); }
   bool Open(Ask ask) override {
     std::unique_lock<std::mutex> guard(lock_);
@@ -43,9 +46,13 @@ class FakeDevice final : public AudioDevice {
     running_ = true;
     thread_ = std::thread([this] {
       int16_t buffer[2 * 1024];
+      const Clock::time_point begin = Clock::now();
+      while (running_ && (firstAskMs_ < 0 || Clock::now() - begin < std::chrono::milliseconds(firstAskMs_)))
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
       const Clock::time_point start = Clock::now();
       for (int i = 0; running_ && (asks_ < 0 || i < asks_); ++i) {
-        std::this_thread::sleep_until(start + std::chrono::microseconds(int64_t{i - 2} * 1024 * 1000000 / AudioRate));
+        std::this_thread::sleep_until(
+            start + std::chrono::microseconds(int64_t{i - 2} * 1024 * 1000000 * 100 / percent_ / AudioRate));
         ask_(buffer, 1024);
         asked += 1024;
       }
@@ -65,7 +72,7 @@ class FakeDevice final : public AudioDevice {
   std::atomic<bool> closed{false};
 
  private:
-  int asks_, openMs_;
+  int asks_, openMs_, firstAskMs_, percent_;
   Ask ask_;
   std::thread thread_;
   std::atomic<bool> running_{false};
@@ -172,4 +179,48 @@ TEST(WindowAudio, TheMenusLookForADeviceWaitsNoLongerThanTheOpening) {
   device->Release();
   EXPECT_TRUE(Eventually([&] { return device->closed.load(); }));
   host.reset();
+}
+
+// A device's own start and pace, against the watch's wording: a sound server
+// whose first ask comes 0.7 s after the start (PulseAudio's took 0.7-1.3 s)
+// is the clock from that ask, and nothing of the music is rendered unheard;
+// a device that keeps asking a little slower than real time (SDL's dummy
+// driver) is followed; one far too slow, one that never starts and one that
+// stops are each said for what was measured, once, and the clock goes on.
+TEST(WindowAudio, TheWatchGivesTheDeviceItsStartAndFollowsASlowOne) {
+  const struct {
+    const char* what;
+    int asks, firstAskMs, percent;
+    AudioTiming timing;  // openWaitMs, stallMs, startWaitMs, slowLagMs
+    int runMs;
+    const char* said;  // empty: nothing said and nothing rendered in the device's place
+  } cases[] = {
+      {"a server that starts slowly", -1, 700, 100, {2000, 100, 2000, 2000}, 1200, ""},
+      {"a device a fifth slower than real time", -1, 0, 80, {2000, 100, 2000, 2000}, 1500, ""},
+      {"a device at half of real time", -1, 0, 50, {2000, 100, 2000, 300}, 1500,
+       "the sound device asks for sound slower than real time"},
+      {"a device that never starts", -1, -1, 100, {2000, 100, 300, 2000}, 800,
+       "the sound device did not start asking for sound within 0.3 s"},
+      {"a device that stops", 5, 0, 100, {2000, 100, 2000, 2000}, 800, "the sound device stopped asking for sound"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto device = std::make_shared<FakeDevice>(c.asks, 0, c.firstAskMs, c.percent);
+    std::unique_ptr<Host> host = HostWith(device, c.timing);
+    rendered = 0;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(host->OpenAudio(CountAudio));
+    std::this_thread::sleep_for(std::chrono::milliseconds(c.runMs));
+    host->CloseAudio();
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (*c.said == 0) {
+      EXPECT_EQ(said, "");
+      EXPECT_EQ(rendered, device->asked) << "frames rendered unheard";
+      EXPECT_GT(device->asked, 0u);
+    } else {
+      EXPECT_NE(said.find(c.said), std::string::npos) << said;
+      EXPECT_EQ(said.find('\n'), said.size() - 1) << "said once: " << said;
+      EXPECT_GT(rendered, device->asked) << "the clock went on without the device";
+    }
+  }
 }

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
+#include <set>
 #include <tuple>
 #include <sstream>
 #include <vector>
@@ -23,6 +25,12 @@
 #include "platform/window/window_host.h"
 #include "platform/window/window_scaler.h"
 #include "support/archive_fixture.h"
+#include "support/child_process.h"
+#include "support/thread_refusal.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <pthread.h>
 
 namespace fs = std::filesystem;
 
@@ -64,6 +72,13 @@ class VirtualDisplay {
   }
   bool ok() const { return !display_.empty(); }
   const std::string& name() const { return display_; }
+  // The X server killed, as a crash would end it.
+  void Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
 
   // The screen's pixel at (x, y) as 0xRRGGBB, read from the XWD file.
   uint32_t Pixel(int x, int y) const { return Region(x, y, 1, 1)[0]; }
@@ -604,6 +619,191 @@ TEST(WindowHost, AudioAndTicksRunOnTheirOwnThreadsUntilStopped) {
   EXPECT_EQ(ticks, stopped);
   host.reset();
   unsetenv("SDL_AUDIODRIVER");
+}
+
+// An outside X client: a window manager's resizes, a window destroyed from
+// outside.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+class XClient {
+ public:
+  // Windows may come and go while it looks (SDL's, on its way): their errors
+  // are let pass.
+  explicit XClient(const std::string& display) : x_(XOpenDisplay(display.c_str())) { XSetErrorHandler(IgnoreXError); }
+  ~XClient() {
+    if (x_) XCloseDisplay(x_);
+  }
+  bool ok() const { return x_ != nullptr; }
+  // The top-level window named TARVE, waited for at most timeoutMs; 0 if none.
+  Window FindTarve(int timeoutMs) {
+    for (int waited = 0; waited <= timeoutMs; waited += 20) {
+      if (Window w = Find(DefaultRootWindow(x_))) return w;
+      SDL_Delay(20);
+    }
+    return 0;
+  }
+  void Resize(Window w, int width, int height) {
+    XResizeWindow(x_, w, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XFlush(x_);
+  }
+  void Destroy(Window w) {
+    XDestroyWindow(x_, w);
+    XSync(x_, False);
+  }
+
+ private:
+  Display* x_;
+  Window Find(Window under) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(x_, under, &root, &parent, &children, &count)) return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+      char* name = nullptr;
+      if (XFetchName(x_, children[i], &name) && name) {
+        if (std::strcmp(name, "TARVE") == 0) found = children[i];
+        XFree(name);
+      }
+      if (!found) found = Find(children[i]);
+    }
+    if (children) XFree(children);
+    return found;
+  }
+};
+
+std::mutex eventThreadsLock;
+std::set<std::string> eventThreads;  // the threads SDL's window events came from
+int RecordEventThread(void*, SDL_Event* e) {
+  if (e->type == SDL_WINDOWEVENT) {
+    char name[32] = {};
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    std::lock_guard<std::mutex> guard(eventThreadsLock);
+    eventThreads.insert(name);
+  }
+  return 1;
+}
+
+// A storm of resizes from outside while frames are shown through the
+// renderer: SDL's window events, which change the renderer's state as they
+// are pumped, come on the one thread that draws (the display thread, never
+// the demo's), and after the storm the frame fills the window's new size.
+TEST(WindowHost, AResizeStormIsHandledOnTheDisplayThread) {
+  if (system("command -v Xvfb > /dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed (./test installs it)";
+  VirtualDisplay display(1000, 800);
+  ASSERT_TRUE(display.ok());
+  setenv("DISPLAY", display.name().c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
+  XClient outside(display.name());
+  ASSERT_TRUE(outside.ok());
+  WindowSettings s;
+  s.scale = 2;
+  s.output = WindowOutput::Renderer;
+  std::unique_ptr<Host> host = MakeWindowHost(s);
+  ASSERT_TRUE(OpenAgainAndAgain(*host));
+  const Window window = outside.FindTarve(2000);
+  ASSERT_NE(window, 0u);
+  {
+    std::lock_guard<std::mutex> guard(eventThreadsLock);
+    eventThreads.clear();
+  }
+  SDL_AddEventWatch(RecordEventThread, nullptr);
+  std::vector<uint8_t> pixels(64000, 1), palette(768, 0);
+  palette[3] = 63;  // colour 1 red
+  for (int i = 0; i < 200; ++i) {
+    outside.Resize(window, 400 + (i * 37) % 500, 300 + (i * 53) % 400);
+    host->Present(pixels.data(), palette.data());
+    host->WaitRefresh();
+  }
+  outside.Resize(window, 640, 480);
+  // The last size drawn: the middle of the window is the frame's.
+  bool shown = false;
+  for (int wait = 0; wait < 40 && !shown; ++wait) {
+    host->Present(pixels.data(), palette.data());
+    SDL_Delay(50);
+    host->PumpEvents();
+    shown = display.Pixel(320, 240) == Rgb(63, 0, 0) && display.Pixel(630, 470) == Rgb(63, 0, 0);
+  }
+  SDL_DelEventWatch(RecordEventThread, nullptr);
+  EXPECT_TRUE(shown) << "the frame does not fill the 640 x 480 window";
+  {
+    std::lock_guard<std::mutex> guard(eventThreadsLock);
+    EXPECT_EQ(eventThreads, std::set<std::string>{"tarve-display"});
+  }
+  host.reset();
+  unsetenv("DISPLAY");
+}
+
+// The demo in a window whose display is lost (the X server killed, or the
+// window destroyed by another client) ends through its normal end: the
+// closing line, status 0 as after closing the window, the report written,
+// no temporary left, and one line saying what happened.
+TEST(WindowHost, ALostDisplayEndsTheShowThroughItsNormalEnd) {
+  if (system("command -v Xvfb > /dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed (./test installs it)";
+  const std::string data = GeneratedDataDir();
+  if (data.empty()) GTEST_SKIP() << "needs the generated data";
+  for (const bool killServer : {true, false}) {
+    SCOPED_TRACE(killServer ? "the X server killed" : "the window destroyed from outside");
+    VirtualDisplay display(1000, 800);
+    ASSERT_TRUE(display.ok());
+    TempDir out, io;
+    const std::string report = out.path() + "/r.json";
+    const ChildRun run = StartChild("/usr/bin/env",
+                                    {"-u", "WAYLAND_DISPLAY", "DISPLAY=" + display.name(), TarveProgram(), "--sound",
+                                     "none", "--scale", "2", "--data", data, "--report", report},
+                                    out.path(), io.path());
+    Window window = 0;
+    {
+      XClient outside(display.name());
+      ASSERT_TRUE(outside.ok());
+      window = outside.FindTarve(10000);
+      ASSERT_NE(window, 0u) << ReadFileText(run.err);
+      SDL_Delay(500);  // the show under way
+      if (!killServer) outside.Destroy(window);
+    }
+    if (killServer) display.Kill();
+    const int status = WaitChild(run.pid, 20000);
+    const std::string said = ReadFileText(run.err);
+    ASSERT_TRUE(WIFEXITED(status)) << said;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << said;
+    EXPECT_EQ(ReadFileText(run.out), "TARVE by Mossy Gate\r\n\r\nMIDAS by Sahara Surfers\n");
+    EXPECT_NE(said.find("the window's display is lost"), std::string::npos) << said;
+    EXPECT_NE(ReadFileText(report).find("\"exit_status\": 0"), std::string::npos) << ReadFileText(report);
+    EXPECT_EQ(LeftoverTemporaries(out.path()), std::vector<std::string>{});
+  }
+}
+
+// Where the system gives no thread for the display, the window does its
+// work on the demo's thread: it opens, shows the frame and takes keys.
+TEST(WindowHost, WithoutADisplayThreadTheWindowWorksOnTheDemosThread) {
+  if (system("command -v Xvfb > /dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed (./test installs it)";
+  VirtualDisplay display(800, 600);
+  ASSERT_TRUE(display.ok());
+  setenv("DISPLAY", display.name().c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
+  WindowSettings s;
+  s.scale = 2;
+  s.output = WindowOutput::Surface;
+  std::unique_ptr<Host> host = MakeWindowHost(s);
+  std::vector<uint8_t> pixels(64000, 1), palette(768, 0);
+  palette[3] = 63;
+  {
+    ThreadsRefused refused;
+    ASSERT_TRUE(ThreadsRefused::Refusing());
+    ASSERT_TRUE(OpenAgainAndAgain(*host));
+    host->Present(pixels.data(), palette.data());
+    SDL_Delay(100);  // let the X server draw
+    host->PumpEvents();
+    EXPECT_EQ(display.Pixel(400, 300), Rgb(63, 0, 0));
+    keys.clear();
+    host->SetKeyHandler(RecordKey);
+    PushKey(SDL_SCANCODE_A, true);
+    host->PumpEvents();
+    EXPECT_EQ(keys, std::vector<uint8_t>{30});
+    host->SetKeyHandler(nullptr);
+    host->CloseDisplay();
+  }
+  host.reset();
+  unsetenv("DISPLAY");
 }
 
 }  // namespace

@@ -15,7 +15,9 @@
 
 #include "control/demo.h"
 #include "control/timer.h"
+#include "data/archive.h"
 #include "data/memory.h"
+#include "data/printable.h"
 #include "data/program_end.h"
 #include "parts/show_parts.h"
 #include "platform/early_end.h"
@@ -53,7 +55,8 @@ std::string FindDataDirectory(const Options& o, std::vector<std::string>& search
 }
 
 // Beside "Error in file TARVE.DAT" (or TARVE.MOD) on standard output: where
-// the program looked, and how the data is made.
+// the program looked and how the data is made, or, for a file that is there,
+// why it could not be taken (the music's loader says that itself).
 void ExplainMissingData(const std::vector<std::string>& searched) {
   for (const char* file : {"TARVE.DAT", "TARVE.MOD"}) {
     if (ExitMessage != std::string("Error in file ") + file) continue;
@@ -64,12 +67,18 @@ void ExplainMissingData(const std::vector<std::string>& searched) {
       std::error_code ec;
       present = present || fs::exists(fs::path(dir) / file, ec);
     }
-    std::fprintf(stderr,
-                 present ? "tarve: %s in %s is not readable or not the demo's data; the build makes it again "
-                           "(./run, or cmake --build build), then --data build\n"
-                         : "tarve: no %s in %s; the build makes it (./run, or cmake --build build), then "
-                           "--data build names its folder\n",
-                 file, where.c_str());
+    if (!present) {
+      std::fprintf(stderr,
+                   "tarve: no %s in %s; the build makes it (./run, or cmake --build build), then "
+                   "--data build names its folder\n",
+                   Printable(file).c_str(), Printable(where).c_str());
+    } else if (std::string(file) == "TARVE.DAT") {
+      const std::string& problem = ArchiveOpenProblem();
+      const bool data = problem.rfind("not the demo's data", 0) == 0;
+      std::fprintf(stderr, "tarve: %s in %s: %s%s\n", file, Printable(where).c_str(),
+                   problem.empty() ? "cannot be read" : problem.c_str(),
+                   data ? "; the build makes it again (./run, or cmake --build build), then --data build" : "");
+    }
   }
 }
 
@@ -126,14 +135,14 @@ int main(int argc, char** argv) {
   Options options;
   std::string error;
   if (!ParseOptions(argc, argv, options, error)) {
-    std::fprintf(stderr, "tarve: %s (try --help)\n", error.c_str());
+    std::fprintf(stderr, "tarve: %s (try --help)\n", Printable(error).c_str());
     return 2;
   }
   if (options.help) {
     std::fputs(UsageText().c_str(), stdout);
     return 0;
   }
-  for (const std::string& w : OptionWarnings(options)) std::fprintf(stderr, "tarve: warning: %s\n", w.c_str());
+  for (const std::string& w : OptionWarnings(options)) std::fprintf(stderr, "tarve: warning: %s\n", Printable(w).c_str());
   SetCommandLine(options);
   ReportTimeFrames(!options.reportFile.empty());
   std::vector<std::string> searched;
@@ -152,14 +161,14 @@ int main(int argc, char** argv) {
   names.flashReportFile = options.flashReportFile;
   for (const char* file : {"TARVE.DAT", "TARVE.MOD"}) names.inputs.push_back((fs::path(dataDir) / file).string());
   if (!OutputNamesApart(names, error)) {
-    std::fprintf(stderr, "tarve: %s\n", error.c_str());
+    std::fprintf(stderr, "tarve: %s\n", Printable(error).c_str());
     return OutputFailureStatus;
   }
 
   // Every output is made (or its folder tried) before the show.
   OutputFile reportFile;
   if (!options.reportFile.empty() && !reportFile.Open(options.reportFile, error)) {
-    std::fprintf(stderr, "tarve: --report: %s\n", error.c_str());
+    std::fprintf(stderr, "tarve: --report: %s\n", Printable(error).c_str());
     return OutputFailureStatus;
   }
   FlashRun flashRun;
@@ -168,7 +177,7 @@ int main(int argc, char** argv) {
     return OutputFailureStatus;
   }
   if (!PrepareCaptureFolders(CaptureOf(options), error)) {
-    std::fprintf(stderr, "tarve: %s\n", error.c_str());
+    std::fprintf(stderr, "tarve: %s\n", Printable(error).c_str());
     return OutputFailureStatus;
   }
 
@@ -189,7 +198,7 @@ int main(int argc, char** argv) {
     }
     auto headless = std::make_unique<HeadlessHost>(s);
     if (!headless->StartRecording(error)) {
-      std::fprintf(stderr, "tarve: %s\n", error.c_str());
+      std::fprintf(stderr, "tarve: %s\n", Printable(error).c_str());
       return OutputFailureStatus;
     }
     host = std::move(headless);
@@ -245,7 +254,7 @@ int main(int argc, char** argv) {
     r.digest = options.digest;
     r.flashJson = flashJson;
     if (!WriteReport(reportFile, r, error)) {
-      std::fprintf(stderr, "tarve: --report: %s\n", error.c_str());
+      std::fprintf(stderr, "tarve: --report: %s\n", Printable(error).c_str());
       if (status == 0) status = OutputFailureStatus;
     }
   }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <system_error>
 
 #include "platform/outputs/png_writer.h"
 
@@ -34,7 +35,12 @@ int PngQueue::UsableProcessors() {
 PngQueue::PngQueue(int workers) {
   if (workers <= 0) workers = std::min(UsableProcessors(), MaxWorkers);
   capacity_ = std::max(Waiting, static_cast<std::size_t>(workers));
-  for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { Run(); });
+  // Where the system gives fewer threads (or none), those that started do
+  // the work; with none, Add writes each frame itself.
+  try {
+    for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { Run(); });
+  } catch (const std::system_error&) {
+  }
   // Every writer is at its own priority before the first frame comes.
   std::unique_lock<std::mutex> lock(mutex_);
   idle_.wait(lock, [this] { return started_ == threads_.size(); });
@@ -57,6 +63,14 @@ bool PngQueue::TakeFailure(std::string& error) {
 }
 
 bool PngQueue::Add(const std::string& path, const uint8_t* pixels, const uint8_t* palette, std::string& error) {
+  if (threads_.empty()) {
+    if (failed_) return TakeFailure(error);
+    std::string why;
+    if (WriteIndexedPng(path, pixels, 320, 200, palette, &why)) return true;
+    failed_ = true;
+    failure_ = why;
+    return TakeFailure(error);
+  }
   std::unique_lock<std::mutex> lock(mutex_);
   // A full queue is waited on until half of it is written: one wake-up of
   // the show for many frames, not one for each.

@@ -39,6 +39,8 @@ class PngQueue {
   bool Add(const std::string& path, const uint8_t* pixels, const uint8_t* palette, std::string& error);
   // Waits until every frame handed over is written; false as Add.
   bool Finish(std::string& error);
+  // The threads that started (0 where the system gave none: Add then writes
+  // each frame on the calling thread).
   int Workers() const { return static_cast<int>(threads_.size()); }
 
   // The processors this program may run on (its affinity), at least 1.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "data/printable.h"
 #include "platform/outputs/png_writer.h"
 
 bool SaveScreenshot(const std::string& dir, const uint8_t* pixels, const uint8_t* palette) {
@@ -15,10 +16,10 @@ bool SaveScreenshot(const std::string& dir, const uint8_t* pixels, const uint8_t
     const std::filesystem::path path = std::filesystem::path(dir) / name;
     if (std::filesystem::exists(path, ec)) continue;
     if (WriteIndexedPng(path.string(), pixels, 320, 200, palette)) {
-      std::fprintf(stderr, "tarve: saved %s\n", path.string().c_str());
+      std::fprintf(stderr, "tarve: saved %s\n", Printable(path.string()).c_str());
       return true;
     }
-    std::fprintf(stderr, "tarve: cannot write %s\n", path.string().c_str());
+    std::fprintf(stderr, "tarve: cannot write %s\n", Printable(path.string()).c_str());
     return false;
   }
   return false;

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 #include "platform/host.h"
@@ -304,7 +305,14 @@ bool VideoPipe::Open(const std::string& path, VideoSize size, std::string& error
   workerFailed_ = false;
   workerError_.clear();
   waiting_.clear();
-  worker_ = std::thread([this] { Work(); });
+  try {
+    worker_ = std::thread([this] { Work(); });
+  } catch (const std::system_error& e) {
+    // No thread for the planes: the encoders end and their files go.
+    error = std::string("--video: cannot start a thread for the video's frames (") + e.code().message() + ")";
+    GiveUp(error);
+    return false;
+  }
   return true;
 }
 

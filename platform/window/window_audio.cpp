@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <system_error>
 
 namespace {
 
@@ -98,22 +100,36 @@ void WindowAudio::Render(int16_t* stereo, int frames) {
     std::memset(stereo, 0, sizeof(int16_t) * 2 * static_cast<std::size_t>(std::max(frames, 0)));
     return;
   }
+  const auto now = std::chrono::steady_clock::now();
+  if (!asked_) {
+    // The music's clock starts with the first frames the device asks for.
+    asked_ = true;
+    start_ = now;
+  }
+  lastAsk_ = now;
   audio_(stereo, frames);
   rendered_ += static_cast<uint64_t>(frames);
 }
 
 WindowAudio::OpenResult WindowAudio::OpenInTime(const std::shared_ptr<AudioDevice>& device, AudioDevice::Ask ask) {
   auto opening = std::make_shared<Opening>();
-  QuietStderr quiet;
-  std::thread([device, opening, ask = std::move(ask)] {
-    const bool opened = device->Open(ask);
-    std::lock_guard<std::mutex> guard(opening->lock);
-    opening->finished = true;
-    opening->opened = opened;
-    // Given up: the host no longer waits for this device, nor starts it.
-    if (opening->abandoned && opened) device->Close();
-    opening->done.notify_all();
-  }).detach();
+  std::optional<QuietStderr> quiet;
+  quiet.emplace();
+  try {
+    std::thread([device, opening, ask = std::move(ask)] {
+      const bool opened = device->Open(ask);
+      std::lock_guard<std::mutex> guard(opening->lock);
+      opening->finished = true;
+      opening->opened = opened;
+      // Given up: the host no longer waits for this device, nor starts it.
+      if (opening->abandoned && opened) device->Close();
+      opening->done.notify_all();
+    }).detach();
+  } catch (const std::system_error& e) {
+    quiet.reset();
+    std::fprintf(stderr, "tarve: cannot start a thread to open the sound device (%s)\n", e.code().message().c_str());
+    return OpenResult::None;
+  }
   std::unique_lock<std::mutex> guard(opening->lock);
   opening->done.wait_for(guard, std::chrono::milliseconds(timing_.openWaitMs), [&] { return opening->finished; });
   if (opening->finished) return opening->opened ? OpenResult::Opened : OpenResult::None;
@@ -161,13 +177,24 @@ bool WindowAudio::Open(AudioCallback callback) {
     std::lock_guard<std::mutex> guard(render_);
     audio_ = callback;
     rendered_ = 0;
-    start_ = std::chrono::steady_clock::now();
+    asked_ = false;
+    opened_ = start_ = lastAsk_ = std::chrono::steady_clock::now();
   }
   fellBack_ = false;
+  // The watch first: without it a stalled device would stop the show's clock.
+  watching_ = true;
+  try {
+    watch_ = std::thread([this] { Watch(); });
+  } catch (const std::system_error& e) {
+    watching_ = false;
+    std::fprintf(stderr, "tarve: cannot start a thread to watch the sound device (%s)\n", e.code().message().c_str());
+    device->Close();
+    std::lock_guard<std::mutex> guard(render_);
+    audio_ = nullptr;
+    return false;
+  }
   device_ = device;
   device_->Start();
-  watching_ = true;
-  watch_ = std::thread([this] { Watch(); });
   return true;
 }
 
@@ -178,13 +205,37 @@ void WindowAudio::Watch() {
     watchWake_.wait_for(wake, std::chrono::milliseconds(10));
     if (!watching_) break;
     std::lock_guard<std::mutex> guard(render_);
-    const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_);
+    const auto now = std::chrono::steady_clock::now();
+    const auto ms = [](std::chrono::steady_clock::duration d) {
+      return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+    };
+    if (!asked_) {
+      // A sound server that starts slowly gets its start; one that never
+      // asks is a stall from the moment it was started.
+      if (ms(now - opened_) < timing_.startWaitMs) continue;
+      start_ = opened_;
+    }
+    const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(now - start_);
     const uint64_t due = static_cast<uint64_t>(elapsed.count()) * AudioRate / 1000000;
-    const uint64_t allowed = static_cast<uint64_t>(timing_.stallMs) * AudioRate / 1000;
+    const bool asking = asked_ && ms(now - lastAsk_) <= timing_.stallMs;
+    const uint64_t allowed = static_cast<uint64_t>(asking ? timing_.slowLagMs : timing_.stallMs) * AudioRate / 1000;
     if (due <= rendered_ + allowed) continue;
     uint64_t missing = due - allowed - rendered_;
-    if (!fellBack_.exchange(true))
-      std::fprintf(stderr, "tarve: the sound device stopped asking for sound; the show keeps time by the system clock\n");
+    if (!fellBack_.exchange(true)) {
+      if (!asked_)
+        std::fprintf(stderr,
+                     "tarve: the sound device did not start asking for sound within %g s; the show keeps time by the "
+                     "system clock\n",
+                     timing_.startWaitMs / 1000.0);
+      else if (asking)
+        std::fprintf(stderr,
+                     "tarve: the sound device asks for sound slower than real time (%.0f %% of it); the show keeps "
+                     "time by the system clock\n",
+                     100.0 * static_cast<double>(rendered_) / static_cast<double>(due));
+      else
+        std::fprintf(stderr,
+                     "tarve: the sound device stopped asking for sound; the show keeps time by the system clock\n");
+    }
     while (missing > 0) {
       const int n = static_cast<int>(std::min<uint64_t>(missing, 1024));
       audio_(scratch, n);

@@ -5,10 +5,14 @@
 // AudioRate / TickRate), so a device that stops asking for sound (a stalled
 // sound server) would stop the part clock while the picture runs on. A
 // watch thread compares the frames rendered with the frames due by the
-// system clock since the device started: when they fall more than StallMs
-// behind, it renders the difference itself (not heard), so the clock goes on
-// StallMs late; when the device asks again it takes over. Opening a device
-// whose server does not answer is given up after OpenWaitMs.
+// system clock since the device first asked for sound (a sound server may
+// take a second to start: the music starts when it does, within
+// startWaitMs). When the device has not asked for stallMs and the sound has
+// fallen more than stallMs behind, the watch renders the difference itself
+// (not heard), so the clock goes on stallMs late; when the device asks again
+// it takes over. A device that keeps asking, only slower than real time (as
+// SDL's dummy driver does), is followed until it is slowLagMs behind. Opening
+// a device whose server does not answer is given up after openWaitMs.
 #pragma once
 #include <atomic>
 #include <chrono>
@@ -39,8 +43,10 @@ class AudioDevice {
 std::shared_ptr<AudioDevice> MakeSdlAudioDevice();
 
 struct AudioTiming {
-  int openWaitMs = 2000;  // the longest wait for the device to open
-  int stallMs = 250;      // how far the sound may fall behind the system clock
+  int openWaitMs = 2000;   // the longest wait for the device to open
+  int stallMs = 250;       // how far a device that stopped asking may fall behind the system clock
+  int startWaitMs = 2000;  // the longest wait for the device's first ask
+  int slowLagMs = 2000;    // how far a device that keeps asking may fall behind
 };
 
 class WindowAudio {
@@ -76,7 +82,10 @@ class WindowAudio {
   AudioCallback audio_ = nullptr;
   std::mutex render_;
   uint64_t rendered_ = 0;  // frames rendered since the start, under render_
-  std::chrono::steady_clock::time_point start_;
+  bool asked_ = false;     // the device has asked once, under render_
+  std::chrono::steady_clock::time_point opened_;   // the device started, under render_
+  std::chrono::steady_clock::time_point start_;    // its first ask: the sound's time 0, under render_
+  std::chrono::steady_clock::time_point lastAsk_;  // under render_
   std::thread watch_;
   std::mutex watchLock_;
   std::condition_variable watchWake_;
@@ -87,6 +96,6 @@ class WindowAudio {
   // given up, the thread closes the device itself once its Open returns.
   OpenResult OpenInTime(const std::shared_ptr<AudioDevice>& device, AudioDevice::Ask ask);
   void SayNoAnswer() const;
-  void Render(int16_t* stereo, int frames);
+  void Render(int16_t* stereo, int frames);  // the device's ask
   void Watch();
 };

@@ -9,10 +9,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
-#include <future>
+#include <functional>
 #include <mutex>
+#include <system_error>
 #include <thread>
+
+#include <pthread.h>
 
 #include "platform/early_end.h"
 #include "platform/frame_chooser.h"
@@ -26,11 +30,21 @@
 #include "platform/window/window_audio.h"
 #include "platform/window/window_renderer_check.h"
 #include "platform/window/window_scaler.h"
+#include "platform/window/x11_loss.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Every SDL video and render call is made on one thread, the display
+// thread: the window, the renderer and their events (SDL's renderer follows
+// window events as they are pumped), the drawing and the presents. The
+// demo's thread hands it frames and takes the events SDL has queued (the
+// queue is SDL's own, safe from any thread); window changes it asks for
+// (full screen) wait until done. With vsync the display thread keeps the
+// timing too: at each pick of the chooser it presents the newest frame, the
+// present waiting for the display's refresh. Where the system gives no
+// thread, the same work runs on the demo's thread, frames drawn as shown.
 class WindowHost final : public Host {
  public:
   explicit WindowHost(const WindowSettings& s)
@@ -40,8 +54,9 @@ class WindowHost final : public Host {
     CloseAudio();
     CloseDisplay();
     // A device that never finished opening may still be inside SDL (its
-    // audio and events): SDL is then left to the end of the process.
-    if (!audio_.OpeningPending()) SDL_Quit();
+    // audio and events), and a lost X display may not be touched again:
+    // SDL is then left to the end of the process.
+    if (!audio_.OpeningPending() && !X11ConnectionLost()) SDL_Quit();
   }
 
   bool OpenDisplay() override;
@@ -85,6 +100,40 @@ class WindowHost final : public Host {
   WindowSettings settings_;
   FrameCapture capture_;
   Clock::time_point start_;
+
+  // The demo's thread.
+  bool displayOpen_ = false;
+  bool presented_ = false;
+  int64_t lastPresentIndex_ = 0;
+  bool closeRequested_ = false;
+  bool quitRequested_ = false;  // Escape, closing the window, --escape-at, a lost display
+  bool quitDelivered_ = false;
+  bool lossSaid_ = false;
+  QuitCallback quit_ = nullptr;
+  KeyCallback keys_ = nullptr;
+  uint8_t lastPixels_[64000] = {};
+  uint8_t lastPalette_[768] = {};
+  WindowAudio audio_;
+  TickThread ticks_;  // without audio
+  RefreshAccount refreshes_;
+  PresentGuard guard_;  // --reduce-flashing: what the window, shots and F12 show
+
+  // Between the two threads, under mutex_.
+  std::thread display_;
+  bool threaded_ = false;  // the display thread runs (else its work runs on the demo's thread)
+  std::mutex mutex_;
+  std::condition_variable wake_;  // the display thread's
+  std::condition_variable done_;  // a task's end
+  std::deque<std::function<void()>> tasks_;
+  uint64_t tasksDone_ = 0;
+  uint64_t tasksGiven_ = 0;
+  bool stop_ = false;
+  uint64_t frameSeq_ = 0;  // frames handed over
+  bool redraw_ = false;    // the window wants drawing again (exposed, resized)
+  uint8_t sharedPixels_[64000] = {};
+  uint8_t sharedPalette_[768] = {};
+
+  // The display thread's (or, without it, the demo's).
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* frame_ = nullptr;   // 320x200, the palette applied
@@ -93,39 +142,19 @@ class WindowHost final : public Host {
   bool onSurface_ = false;            // frames go to the window surface, not a renderer
   WindowScaler scaler_;
   SDL_Surface* converted_ = nullptr;  // for a window surface of another pixel format
-  bool presented_ = false;
-  int64_t lastPresentIndex_ = 0;
-  bool closeRequested_ = false;
-  bool quitRequested_ = false;  // Escape, closing the window, --escape-at
-  bool quitDelivered_ = false;
-  QuitCallback quit_ = nullptr;
-  KeyCallback keys_ = nullptr;
-  uint8_t lastPixels_[64000] = {};
-  uint8_t lastPalette_[768] = {};
-  WindowAudio audio_;
-  TickThread ticks_;  // without audio
+  bool vsyncPresenting_ = false;      // presents wait for the display's refresh, at the chooser's picks
+  int refreshHz_ = 60;
+  uint64_t shownSeq_ = 0;
+  uint8_t drawnPixels_[64000] = {};
+  uint8_t drawnPalette_[768] = {};
 
-  RefreshAccount refreshes_;
-  PresentGuard guard_;  // --reduce-flashing: what the window, shots and F12 show
-
-  // The presenting thread, with vsync through the renderer: it owns the
-  // renderer's drawing while it runs. sdlMutex_ keeps its drawing apart from
-  // the main thread's event handling and window changes (SDL's renderer
-  // follows window events); the wait for the display's refresh is outside it.
-  bool presenting_ = false;
-  std::thread presenter_;
-  std::mutex sdlMutex_;
-  std::mutex frameMutex_;
-  std::condition_variable frameWake_;
-  bool presenterStop_ = false;
-  uint64_t frameSeq_ = 0;  // frames handed over
-  bool redraw_ = false;    // the window wants drawing again (exposed, resized)
-  uint8_t sharedPixels_[64000] = {};
-  uint8_t sharedPalette_[768] = {};
-  uint8_t presenterPixels_[64000] = {};
-  void StartPresenter();
-  void StopPresenter();
-  void PresenterLoop(SDL_GLContext context, int refreshHz, std::promise<bool> ready);
+  void DisplayLoop();
+  bool RunOnDisplay(const std::function<void()>& task);
+  void StopDisplayThread();
+  bool OpenOnDisplay();
+  void CloseOnDisplay();
+  // Takes the newest frame (or a redraw) when there is one; true then.
+  bool TakeFrame(std::unique_lock<std::mutex>& lock);
   void DeliverQuit();
 
   int64_t RefreshIndexAt(Clock::time_point t) const {
@@ -145,7 +174,28 @@ class WindowHost final : public Host {
 };
 
 bool WindowHost::OpenDisplay() {
-  if (window_) return true;
+  if (displayOpen_) return true;
+  if (X11ConnectionBroken()) return false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = false;
+  }
+  try {
+    display_ = std::thread(&WindowHost::DisplayLoop, this);
+    threaded_ = true;
+  } catch (const std::system_error&) {
+    threaded_ = false;
+  }
+  bool opened = false;
+  if (!RunOnDisplay([&] { opened = OpenOnDisplay(); }) || !opened) {
+    StopDisplayThread();
+    return false;
+  }
+  displayOpen_ = true;
+  return true;
+}
+
+bool WindowHost::OpenOnDisplay() {
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   // Only drivers that show something: SDL would otherwise settle for its
   // invisible offscreen one. SDL_VIDEODRIVER in the environment still wins.
@@ -193,101 +243,140 @@ bool WindowHost::OpenDisplay() {
   }
   if (!frame_ && !onSurface_) {
     std::fprintf(stderr, "tarve: cannot open a window (%s); --headless runs without one\n", SDL_GetError());
-    CloseDisplay();
+    CloseOnDisplay();
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 320, 240);
   SDL_ShowCursor(SDL_DISABLE);
-  if (renderer_ && settings_.vsync) StartPresenter();
-  Draw();
+  // The X window as it is now (an OpenGL renderer makes the window anew).
+  WatchX11Connection(window_, threaded_);
+  // Presents that wait for the refresh only on a thread of their own, where
+  // the display grants vsync through OpenGL.
+  vsyncPresenting_ = false;
+  SDL_RendererInfo info{};
+  if (threaded_ && renderer_ && settings_.vsync && SDL_GetRendererInfo(renderer_, &info) == 0 &&
+      std::strncmp(info.name, "opengl", 6) == 0) {
+    vsyncPresenting_ = SDL_RenderSetVSync(renderer_, 1) == 0 && SDL_GetRendererInfo(renderer_, &info) == 0 &&
+                       (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    if (!vsyncPresenting_) SDL_RenderSetVSync(renderer_, 0);
+    SDL_DisplayMode mode{};
+    refreshHz_ = SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  redraw_ = true;
   return true;
 }
 
-// The renderer's context goes to the presenting thread, which keeps it when
-// the display grants vsync; otherwise it comes back and frames are drawn as
-// they are shown.
-void WindowHost::StartPresenter() {
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer_, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return;
-  SDL_GLContext context = SDL_GL_GetCurrentContext();
-  if (!context) return;
-  SDL_DisplayMode mode{};
-  const int hz = SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
-  SDL_GL_MakeCurrent(window_, nullptr);
-  std::promise<bool> ready;
-  std::future<bool> started = ready.get_future();
-  presenterStop_ = false;
-  presenter_ = std::thread(&WindowHost::PresenterLoop, this, context, hz, std::move(ready));
-  presenting_ = started.get();
-  if (!presenting_) {
-    presenter_.join();
-    SDL_GL_MakeCurrent(window_, context);
+// Runs the task on the display thread and waits for its end (on the calling
+// thread without one). False when it cannot run: the display thread is gone
+// with a broken X connection.
+bool WindowHost::RunOnDisplay(const std::function<void()>& task) {
+  if (!threaded_) {
+    task();
+    return true;
   }
+  std::unique_lock<std::mutex> lock(mutex_);
+  tasks_.push_back(task);
+  const uint64_t mine = ++tasksGiven_;
+  wake_.notify_all();
+  while (tasksDone_ < mine) {
+    done_.wait_for(lock, std::chrono::milliseconds(20));
+    if (tasksDone_ < mine && X11ConnectionBroken()) return false;
+  }
+  return true;
 }
 
-void WindowHost::StopPresenter() {
-  if (!presenter_.joinable()) return;
-  {
-    std::lock_guard<std::mutex> lock(frameMutex_);
-    presenterStop_ = true;
-  }
-  frameWake_.notify_all();
-  presenter_.join();
-  presenting_ = false;
-}
-
-// At each pick time of the chooser: the newest frame handed over, drawn and
-// presented, the present waiting for the refresh (and glFinish for the swap).
-void WindowHost::PresenterLoop(SDL_GLContext context, int refreshHz, std::promise<bool> ready) {
-  SDL_GL_MakeCurrent(window_, context);
-  SDL_RendererInfo info{};
-  const bool vsync = SDL_RenderSetVSync(renderer_, 1) == 0 && SDL_GetRendererInfo(renderer_, &info) == 0 &&
-                     (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-  if (!vsync) {
-    SDL_RenderSetVSync(renderer_, 0);
-    SDL_GL_MakeCurrent(window_, nullptr);
-    ready.set_value(false);
+void WindowHost::StopDisplayThread() {
+  if (!display_.joinable()) {
+    threaded_ = false;
     return;
   }
-  ready.set_value(true);
+  if (X11ConnectionBroken()) {
+    // Waiting for the end of the process inside Xlib: never joined.
+    display_.detach();
+  } else {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    display_.join();
+  }
+  threaded_ = false;
+}
+
+bool WindowHost::TakeFrame(std::unique_lock<std::mutex>&) {
+  if (frameSeq_ == shownSeq_ && !redraw_) return false;
+  std::memcpy(drawnPixels_, sharedPixels_, sizeof drawnPixels_);
+  std::memcpy(drawnPalette_, sharedPalette_, sizeof drawnPalette_);
+  shownSeq_ = frameSeq_;
+  redraw_ = false;
+  return true;
+}
+
+// The display thread: tasks first, then SDL's events pumped, then the
+// newest frame drawn; with vsync only at the chooser's picks, and the
+// present waiting for the refresh (and glFinish for the swap).
+void WindowHost::DisplayLoop() {
+  pthread_setname_np(pthread_self(), "tarve-display");
   using Finish = void (*)();
-  auto finish = reinterpret_cast<Finish>(SDL_GL_GetProcAddress("glFinish"));
-  const int64_t period = 1000000000 / refreshHz;
-  FrameChooser chooser(period);
+  Finish finish = nullptr;
+  bool finishLooked = false;
+  std::unique_ptr<FrameChooser> chooser;
   auto nowNs = [this] {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start_).count();
   };
-  uint8_t* pixels = presenterPixels_;
-  uint8_t palette[768];
-  uint64_t shown = 0;
-  std::unique_lock<std::mutex> lock(frameMutex_);
-  while (!presenterStop_) {
-    const int64_t pick = chooser.NextPick(nowNs());
-    frameWake_.wait_until(lock, start_ + std::chrono::nanoseconds(pick), [this] { return presenterStop_; });
-    if (presenterStop_) break;
-    if (frameSeq_ == shown && !redraw_) continue;
-    std::memcpy(pixels, sharedPixels_, sizeof sharedPixels_);
-    std::memcpy(palette, sharedPalette_, sizeof palette);
-    shown = frameSeq_;
-    redraw_ = false;
-    lock.unlock();
-    uint32_t colours[256];
-    for (int i = 0; i < 256; ++i)
-      colours[i] = 0xFF000000u | uint32_t{Expand6(palette[3 * i])} << 16 | uint32_t{Expand6(palette[3 * i + 1])} << 8 |
-                   Expand6(palette[3 * i + 2]);
-    {
-      std::lock_guard<std::mutex> sdl(sdlMutex_);
-      DrawWithRenderer(pixels, colours, false);
-      SDL_RenderFlush(renderer_);
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    while (!tasks_.empty()) {
+      std::function<void()> task = std::move(tasks_.front());
+      tasks_.pop_front();
+      lock.unlock();
+      task();
+      lock.lock();
+      ++tasksDone_;
+      done_.notify_all();
     }
-    const int64_t begun = nowNs();
-    SDL_RenderPresent(renderer_);
-    if (finish) finish();
-    chooser.Presented(begun, nowNs());
+    if (stop_) break;
+    if (!window_) {
+      wake_.wait(lock, [this] { return stop_ || !tasks_.empty(); });
+      continue;
+    }
+    if (vsyncPresenting_ && !chooser) chooser = std::make_unique<FrameChooser>(1000000000 / refreshHz_);
+    if (!vsyncPresenting_) chooser.reset();
+    if (chooser) {
+      const int64_t pick = chooser->NextPick(nowNs());
+      wake_.wait_until(lock, start_ + std::chrono::nanoseconds(pick), [this] { return stop_ || !tasks_.empty(); });
+      if (stop_ || !tasks_.empty()) continue;
+    } else {
+      wake_.wait_for(lock, std::chrono::milliseconds(4),
+                     [this] { return stop_ || !tasks_.empty() || frameSeq_ != shownSeq_ || redraw_; });
+      if (stop_ || !tasks_.empty()) continue;
+    }
+    lock.unlock();
+    SDL_PumpEvents();
+    lock.lock();
+    if (!TakeFrame(lock)) continue;
+    lock.unlock();
+    if (chooser) {
+      if (!finishLooked) {
+        finish = reinterpret_cast<Finish>(SDL_GL_GetProcAddress("glFinish"));
+        finishLooked = true;
+      }
+      uint32_t colours[256];
+      for (int i = 0; i < 256; ++i)
+        colours[i] = 0xFF000000u | uint32_t{Expand6(drawnPalette_[3 * i])} << 16 |
+                     uint32_t{Expand6(drawnPalette_[3 * i + 1])} << 8 | Expand6(drawnPalette_[3 * i + 2]);
+      DrawWithRenderer(drawnPixels_, colours, false);
+      const int64_t begun = nowNs();
+      SDL_RenderPresent(renderer_);
+      if (finish) finish();
+      chooser->Presented(begun, nowNs());
+    } else {
+      Draw();
+    }
     lock.lock();
   }
-  lock.unlock();
-  SDL_GL_MakeCurrent(window_, nullptr);
 }
 
 SDL_Window* WindowHost::CreateWindow(int scale) {
@@ -297,10 +386,29 @@ SDL_Window* WindowHost::CreateWindow(int scale) {
 }
 
 void WindowHost::CloseDisplay() {
-  StopPresenter();
+  if (display_.joinable() || displayOpen_) {
+    if (!X11ConnectionBroken()) RunOnDisplay([this] { CloseOnDisplay(); });
+    StopDisplayThread();
+  }
+  displayOpen_ = false;
+}
+
+void WindowHost::CloseOnDisplay() {
+  if (X11ConnectionLost()) {
+    // A window destroyed from outside (or a server gone) is not destroyed
+    // again: SDL's own end would restore Xlib's handler, whose answer to the
+    // errors that follow is to end the process. SDL is left to that end.
+    converted_ = nullptr;
+    scaled_ = frame_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    onSurface_ = vsyncPresenting_ = false;
+    return;
+  }
   if (converted_) SDL_FreeSurface(converted_);
   converted_ = nullptr;
   onSurface_ = false;
+  vsyncPresenting_ = false;
   if (scaled_) SDL_DestroyTexture(scaled_);
   if (frame_) SDL_DestroyTexture(frame_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -314,26 +422,19 @@ void WindowHost::CloseDisplay() {
   if (wasOpen || SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-// Puts the last frame into the window, through the palette, in the 4:3
+// Puts the frame taken into the window, through the palette, in the 4:3
 // picture of WindowScaler: on the window surface by the scaler, or through
-// the renderer.
+// the renderer (on the display thread).
 void WindowHost::Draw() {
   if (!renderer_ && !onSurface_) return;
-  if (presenting_) {
-    {
-      std::lock_guard<std::mutex> lock(frameMutex_);
-      redraw_ = true;
-    }
-    return;
-  }
   uint32_t colours[256];
   for (int i = 0; i < 256; ++i)
-    colours[i] = 0xFF000000u | uint32_t{Expand6(lastPalette_[3 * i])} << 16 |
-                 uint32_t{Expand6(lastPalette_[3 * i + 1])} << 8 | Expand6(lastPalette_[3 * i + 2]);
+    colours[i] = 0xFF000000u | uint32_t{Expand6(drawnPalette_[3 * i])} << 16 |
+                 uint32_t{Expand6(drawnPalette_[3 * i + 1])} << 8 | Expand6(drawnPalette_[3 * i + 2]);
   if (onSurface_)
     DrawOnSurface(colours);
   else
-    DrawWithRenderer(lastPixels_, colours);
+    DrawWithRenderer(drawnPixels_, colours);
 }
 
 void WindowHost::DrawOnSurface(const uint32_t* colours) {
@@ -343,7 +444,7 @@ void WindowHost::DrawOnSurface(const uint32_t* colours) {
   const Uint32 format = surface->format->format;
   if (format == SDL_PIXELFORMAT_XRGB8888 || format == SDL_PIXELFORMAT_ARGB8888) {
     if (SDL_LockSurface(surface) != 0) return;
-    scaler_.Draw(lastPixels_, colours, static_cast<uint32_t*>(surface->pixels), surface->pitch / 4);
+    scaler_.Draw(drawnPixels_, colours, static_cast<uint32_t*>(surface->pixels), surface->pitch / 4);
     SDL_UnlockSurface(surface);
   } else {
     if (converted_ && (converted_->w != surface->w || converted_->h != surface->h)) {
@@ -352,7 +453,7 @@ void WindowHost::DrawOnSurface(const uint32_t* colours) {
     }
     if (!converted_) converted_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!converted_) return;
-    scaler_.Draw(lastPixels_, colours, static_cast<uint32_t*>(converted_->pixels), converted_->pitch / 4);
+    scaler_.Draw(drawnPixels_, colours, static_cast<uint32_t*>(converted_->pixels), converted_->pitch / 4);
     SDL_BlitSurface(converted_, nullptr, surface, nullptr);
   }
   SDL_UpdateWindowSurface(window_);
@@ -400,15 +501,17 @@ void WindowHost::Present(const uint8_t* ownPixels, const uint8_t* ownPalette) {
   const uint8_t* palette = shown.palette;
   std::memcpy(lastPixels_, pixels, sizeof lastPixels_);
   std::memcpy(lastPalette_, palette, sizeof lastPalette_);
-  if (presenting_) {
-    {
-      std::lock_guard<std::mutex> lock(frameMutex_);
-      std::memcpy(sharedPixels_, pixels, sizeof sharedPixels_);
-      std::memcpy(sharedPalette_, palette, sizeof sharedPalette_);
-      ++frameSeq_;
+  if (displayOpen_) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    std::memcpy(sharedPixels_, pixels, sizeof sharedPixels_);
+    std::memcpy(sharedPalette_, palette, sizeof sharedPalette_);
+    ++frameSeq_;
+    if (threaded_) {
+      wake_.notify_all();
+    } else if (TakeFrame(lock)) {
+      lock.unlock();
+      Draw();
     }
-  } else {
-    Draw();
   }
   presented_ = true;
   lastPresentIndex_ = RefreshIndex();
@@ -438,32 +541,35 @@ void WindowHost::SleepMs(uint32_t ms) {
 }
 
 void WindowHost::ToggleFullscreen() {
-  if (!window_) return;
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  {
-    std::lock_guard<std::mutex> sdl(sdlMutex_);
+  if (!displayOpen_ || X11ConnectionLost()) return;
+  RunOnDisplay([this] {
+    if (!window_) return;
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  }
-  Draw();
+    std::lock_guard<std::mutex> lock(mutex_);
+    redraw_ = true;
+  });
 }
 
 void WindowHost::SaveScreenshot() { ::SaveScreenshot(settings_.screenshotDir, lastPixels_, lastPalette_); }
 
+// The events the display thread pumped, taken from SDL's queue (safe from
+// any thread, and no video call); without the display thread they are
+// pumped here first.
 void WindowHost::PumpEvents() {
-  if (SDL_WasInit(SDL_INIT_VIDEO)) {
+  if (displayOpen_) {
+    if (!threaded_ && !X11ConnectionBroken()) SDL_PumpEvents();
     SDL_Event e;
-    for (;;) {
-      {
-        std::lock_guard<std::mutex> sdl(sdlMutex_);
-        if (!SDL_PollEvent(&e)) break;
-      }
+    bool redraw = false;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
       switch (e.type) {
         case SDL_QUIT:
           closeRequested_ = quitRequested_ = true;
           break;
         case SDL_WINDOWEVENT:
           if (e.window.event == SDL_WINDOWEVENT_CLOSE) closeRequested_ = quitRequested_ = true;
-          if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Draw();
+          if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            redraw = true;
           break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -489,6 +595,24 @@ void WindowHost::PumpEvents() {
           break;
       }
     }
+    if (redraw) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      redraw_ = true;
+      if (threaded_) {
+        wake_.notify_all();
+      } else if (!X11ConnectionLost() && TakeFrame(lock)) {
+        lock.unlock();
+        Draw();
+      }
+    }
+    // A display that is lost (its X server gone, the window destroyed from
+    // outside) ends the show as closing the window does.
+    std::string why;
+    if (X11ConnectionLost(&why)) {
+      if (!lossSaid_) std::fprintf(stderr, "tarve: the window's display is lost (%s); the show ends\n", why.c_str());
+      lossSaid_ = true;
+      closeRequested_ = quitRequested_ = true;
+    }
   }
   // A signal that ends the program is a quit request too.
   const bool escapeDue = capture_.EscapeDue(ClockMicros()) || EndRequested();
@@ -508,7 +632,11 @@ int WindowHost::AudioDeviceFound() { return audio_.DeviceFound() ? 1 : 0; }
 
 // The tick source without audio: a thread that calls the tick at every 10 ms
 // boundary of the host clock (catching up a few ticks after a stall).
-void WindowHost::StartTicks(TickCallback tick) { ticks_.Start(tick); }
+void WindowHost::StartTicks(TickCallback tick) {
+  // Without its clock the show cannot go on: it ends as after a failed output.
+  std::string why;
+  if (!ticks_.Start(tick, &why)) ReportOutputFailure("cannot start a thread for the show's clock (" + why + ")");
+}
 
 void WindowHost::StopTicks() { ticks_.Stop(); }
 

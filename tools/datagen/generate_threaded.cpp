@@ -2,23 +2,30 @@
 
 #include <array>
 #include <exception>
+#include <system_error>
 #include <thread>
 
 namespace {
 
-// Runs every job on a thread of its own; the first failure, if any, is
-// thrown again once all have ended.
+// Runs every job on a thread of its own; a job whose thread the system does
+// not give runs on the calling thread. The first failure, if any, is thrown
+// again once all have ended.
 void RunAll(std::size_t count, const std::function<void(std::size_t)>& job) {
   std::vector<std::exception_ptr> failures(count);
+  const auto run = [&](std::size_t i) {
+    try {
+      job(i);
+    } catch (...) {
+      failures[i] = std::current_exception();
+    }
+  };
   std::vector<std::thread> threads;
   for (std::size_t i = 0; i < count; ++i) {
-    threads.emplace_back([&, i] {
-      try {
-        job(i);
-      } catch (...) {
-        failures[i] = std::current_exception();
-      }
-    });
+    try {
+      threads.emplace_back(run, i);
+    } catch (const std::system_error&) {
+      run(i);
+    }
   }
   for (std::thread& t : threads) t.join();
   for (const std::exception_ptr& f : failures)

@@ -5,6 +5,7 @@
 
 #include "commands.h"
 #include "data/archive_writer.h"
+#include "data/printable.h"
 
 static std::string UpperName(std::string s) {
   for (char& c : s)
@@ -17,27 +18,41 @@ int BuildCommand(const std::vector<std::string>& args) {
     std::fprintf(stderr, "usage: tarvedat build OUT.DAT FILE...\n");
     return 2;
   }
-  std::vector<ArchiveInput> entries;
+  // Every name and size first: nothing is read before the whole archive is
+  // known to fit its 32-bit offsets (a huge input is refused at once, not
+  // after reading it whole).
+  std::vector<uint64_t> sizes;
   std::set<std::string> seen;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string name = UpperName(std::filesystem::path(args[i]).filename().string());
     if (!ValidEntryName(name)) {
-      std::fprintf(stderr, "tarvedat: '%s' is not an 8.3 file name\n", args[i].c_str());
+      std::fprintf(stderr, "tarvedat: '%s' is not an 8.3 file name\n", Printable(args[i]).c_str());
       return 1;
     }
     if (!seen.insert(name).second) {
       std::fprintf(stderr, "tarvedat: two files give the entry name %s\n", name.c_str());
       return 1;
     }
-    ArchiveInput e;
-    e.name = name;
     std::string error;
-    if (!ReadWholeFile(args[i], e.data, error)) {
-      std::fprintf(stderr, "tarvedat: %s\n", error.c_str());
+    uint64_t size = 0;
+    if (!RegularFileSize(args[i], size, error)) {
+      std::fprintf(stderr, "tarvedat: %s\n", Printable(error).c_str());
       return 1;
     }
-    if (e.data.size() > 0xFFFFFFF0u) {
-      std::fprintf(stderr, "tarvedat: %s is too large\n", args[i].c_str());
+    sizes.push_back(size);
+    if (!ArchiveFits(sizes)) {
+      std::fprintf(stderr, "tarvedat: %s is too large: the archive would pass 4 GiB, the most its offsets hold\n",
+                   Printable(args[i]).c_str());
+      return 1;
+    }
+  }
+  std::vector<ArchiveInput> entries;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    ArchiveInput e;
+    e.name = UpperName(std::filesystem::path(args[i]).filename().string());
+    std::string error;
+    if (!ReadWholeFile(args[i], e.data, error)) {
+      std::fprintf(stderr, "tarvedat: %s\n", Printable(error).c_str());
       return 1;
     }
     entries.push_back(std::move(e));
@@ -45,9 +60,9 @@ int BuildCommand(const std::vector<std::string>& args) {
   const std::vector<uint8_t> image = BuildArchive(entries);
   std::string error;
   if (!WriteWholeFile(args[0], image, error)) {
-    std::fprintf(stderr, "tarvedat: %s\n", error.c_str());
+    std::fprintf(stderr, "tarvedat: %s\n", Printable(error).c_str());
     return 1;
   }
-  std::printf("%s: %zu entries, %zu bytes\n", args[0].c_str(), entries.size(), image.size());
+  std::printf("%s: %zu entries, %zu bytes\n", Printable(args[0]).c_str(), entries.size(), image.size());
   return 0;
 }

@@ -1,26 +1,29 @@
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 
 #include "commands.h"
+#include "data/regular_file.h"
 #include "platform/outputs/output_file.h"
 
+namespace {
+// Nothing larger is an archive or one of its entries.
+constexpr uint64_t ReadLimit = uint64_t{1} << 32;
+}  // namespace
+
+bool RegularFileSize(const std::string& path, uint64_t& size, std::string& error) {
+  std::string reason;
+  std::FILE* file = OpenRegularFile(path, size, reason);
+  if (file == nullptr) {
+    error = path + ": " + reason;
+    return false;
+  }
+  std::fclose(file);
+  return true;
+}
+
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, std::string& error) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    error = path + ": not a readable file";
-    return false;
-  }
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
-    error = path + ": " + std::strerror(errno);
-    return false;
-  }
-  out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-  if (f.bad()) {
-    error = path + ": read error";
+  std::string reason;
+  if (!ReadRegularFile(path, ReadLimit, out, reason)) {
+    error = path + ": " + reason;
     return false;
   }
   return true;

@@ -5,15 +5,16 @@
 #include "commands.h"
 #include "data/archive_index.h"
 #include "data/archive_writer.h"
+#include "data/printable.h"
 
 static bool LoadIndex(const std::string& path, std::vector<uint8_t>& image, std::vector<IndexedEntry>& index) {
   std::string error;
   if (!ReadWholeFile(path, image, error)) {  // the message names the file
-    std::fprintf(stderr, "tarvedat: %s\n", error.c_str());
+    std::fprintf(stderr, "tarvedat: %s\n", Printable(error).c_str());
     return false;
   }
   if (!IndexArchive(image, index, error)) {
-    std::fprintf(stderr, "tarvedat: %s: %s\n", path.c_str(), error.c_str());
+    std::fprintf(stderr, "tarvedat: %s: %s\n", Printable(path).c_str(), Printable(error).c_str());
     return false;
   }
   return true;
@@ -44,11 +45,11 @@ int ListCommand(const std::vector<std::string>& args) {
       packing += ", cut short: " + std::to_string(e.dataLength) + " of " + std::to_string(stored) + " bytes";
       ++cut;
     }
-    std::printf("%-12s %10u %10u  %s\n", e.name.c_str(), e.plainLength, stored, packing.c_str());
+    std::printf("%-12s %10u %10u  %s\n", Printable(e.name).c_str(), e.plainLength, stored, packing.c_str());
   }
   std::printf("%zu entries\n", index.size());
   if (cut) {
-    std::fprintf(stderr, "tarvedat: %s: %zu %s cut short\n", args[0].c_str(), cut, cut == 1 ? "entry is" : "entries are");
+    std::fprintf(stderr, "tarvedat: %s: %zu %s cut short\n", Printable(args[0]).c_str(), cut, cut == 1 ? "entry is" : "entries are");
     return 1;
   }
   return 0;
@@ -66,7 +67,7 @@ int ExtractCommand(const std::vector<std::string>& args) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (!std::filesystem::is_directory(dir, ec)) {
-    std::fprintf(stderr, "tarvedat: cannot make folder %s\n", dir.string().c_str());
+    std::fprintf(stderr, "tarvedat: cannot make folder %s\n", Printable(dir.string()).c_str());
     return 1;
   }
   std::vector<std::string> wanted;
@@ -86,27 +87,27 @@ int ExtractCommand(const std::vector<std::string>& args) {
     // Stored names come from the file: only plain 8.3 names become files,
     // so nothing is ever written outside the folder.
     if (!ValidEntryName(e.name)) {
-      std::fprintf(stderr, "tarvedat: skipping entry with unsafe name '%s'\n", e.name.c_str());
+      std::fprintf(stderr, "tarvedat: skipping entry with unsafe name '%s'\n", Printable(e.name).c_str());
       status = 1;
       continue;
     }
     if (!written.insert(Upper(e.name)).second) {
       std::fprintf(stderr, "tarvedat: warning: a second entry %s is left out; the demo reads the first\n",
-                   e.name.c_str());
+                   Printable(e.name).c_str());
       continue;
     }
     std::vector<uint8_t> bytes;
     std::string error;
     if (!ExtractEntry(image, e, bytes, error) || !WriteWholeFile((dir / e.name).string(), bytes, error)) {
-      std::fprintf(stderr, "tarvedat: %s\n", error.c_str());
+      std::fprintf(stderr, "tarvedat: %s\n", Printable(error).c_str());
       status = 1;
       continue;
     }
-    std::printf("%s %zu bytes\n", e.name.c_str(), bytes.size());
+    std::printf("%s %zu bytes\n", Printable(e.name).c_str(), bytes.size());
   }
   for (std::size_t i = 0; i < wanted.size(); ++i) {
     if (!found[i]) {
-      std::fprintf(stderr, "tarvedat: no entry %s\n", wanted[i].c_str());
+      std::fprintf(stderr, "tarvedat: no entry %s\n", Printable(wanted[i]).c_str());
       status = 1;
     }
   }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "data/printable.h"
 #include "data/program_end.h"
 
 static void Usage() {
@@ -31,17 +32,17 @@ int main(int argc, char** argv) {
     if (command == "sheet") return SheetCommand(args);
   } catch (const DemoEnd& end) {
     std::fprintf(stderr, "tarvedat: %s\n",
-                 end.runtimeReport.empty() ? "the archive could not be read" : end.runtimeReport.c_str());
+                 end.runtimeReport.empty() ? "the archive could not be read" : Printable(end.runtimeReport).c_str());
     return 1;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "tarvedat: %s\n", e.what());
+    std::fprintf(stderr, "tarvedat: %s\n", Printable(e.what()).c_str());
     return 1;
   }
   if (command == "--help" || command == "help") {
     Usage();
     return 0;
   }
-  std::fprintf(stderr, "tarvedat: unknown command '%s'\n", command.c_str());
+  std::fprintf(stderr, "tarvedat: unknown command '%s'\n", Printable(command).c_str());
   Usage();
   return 2;
 }

@@ -13,6 +13,7 @@
 #include "commands.h"
 #include "data/archive.h"
 #include "data/memory.h"
+#include "data/printable.h"
 #include "engine3d/mesh_settings.h"
 #include "engine3d/object.h"
 #include "engine3d/scene.h"
@@ -131,10 +132,27 @@ Palette Range(const Palette& p, int first, int last) {
   return out;
 }
 
+// Why an entry's loader answered false, as far as the archive can tell.
+std::string WhyNotLoaded(const std::string& entry) {
+  ArchiveFile f;
+  const int opened = OpenEntry(f, entry);
+  CloseEntry(f);
+  switch (opened) {
+    case EntryNotFound:
+      return "no entry of that name";
+    case EntryNoMemory:
+      return "not enough memory";
+    case EntryNoArchive:
+      return "no archive open";
+    default:
+      return "its data is damaged or of another kind";
+  }
+}
+
 struct Loaded {
-  std::string error;
-  bool Fail(const std::string& what) {
-    if (error.empty()) error = what;
+  std::string error;  // the first entry that failed, and why
+  bool Fail(const std::string& entry) {
+    if (error.empty()) error = entry + " could not be loaded (" + WhyNotLoaded(entry) + ")";
     return false;
   }
 };
@@ -409,12 +427,12 @@ int SheetCommand(const std::vector<std::string>& args) {
   SetMemoryBudget(DefaultMemoryBudget * 4);
   PrepareGraphics();
   if (!InitGraphics(3)) {
-    std::fprintf(stderr, "tarvedat: no drawing buffers\n");
+    std::fprintf(stderr, "tarvedat: not enough memory for the drawing buffers\n");
     return 1;
   }
   InitEngine3D();
   if (!OpenArchive(args[0])) {
-    std::fprintf(stderr, "tarvedat: cannot open %s\n", args[0].c_str());
+    std::fprintf(stderr, "tarvedat: cannot open %s: %s\n", Printable(args[0]).c_str(), ArchiveOpenProblem().c_str());
     CloseGraphics();
     return 1;
   }
@@ -430,12 +448,13 @@ int SheetCommand(const std::vector<std::string>& args) {
   Canvas canvas;
   canvas.Resize(SheetWidth, Layout(sections));
   Draw(canvas, sections);
-  if (!WriteRgbPng(args[1], canvas.rgb.data(), canvas.w, canvas.h)) {
-    std::fprintf(stderr, "tarvedat: cannot write %s\n", args[1].c_str());
+  std::string error;
+  if (!WriteRgbPng(args[1], canvas.rgb.data(), canvas.w, canvas.h, &error)) {
+    std::fprintf(stderr, "tarvedat: %s\n", Printable(error).c_str());  // names the file
     return 1;
   }
   if (!loaded.error.empty()) {
-    std::fprintf(stderr, "tarvedat: %s could not be loaded; the sheet shows the rest\n", loaded.error.c_str());
+    std::fprintf(stderr, "tarvedat: %s; the sheet shows the rest\n", Printable(loaded.error).c_str());
     return 1;
   }
   return 0;
