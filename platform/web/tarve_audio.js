@@ -1,0 +1,56 @@
+// The audio worklet of the page: plays the interleaved 16-bit stereo frames
+// the module posts, in order, and tells the page how many it has played and
+// how many it lacked (frames of silence played while the show's sound ran
+// dry), a few times a block of 128 frames.
+class TarveAudio extends AudioWorkletProcessor {
+  constructor() {
+    super();
+    this.chunks = [];
+    this.offset = 0;     // frames of chunks[0] already played
+    this.played = 0;
+    this.lacked = 0;
+    this.started = false;
+    this.blocks = 0;
+    this.port.onmessage = (e) => {
+      if (e.data.samples) {
+        this.chunks.push(e.data.samples);
+        this.started = true;
+      } else if (e.data.stop) {
+        this.chunks = [];
+        this.offset = 0;
+        this.started = false;
+      }
+    };
+  }
+  process(inputs, outputs) {
+    const out = outputs[0];
+    const left = out[0], right = out[1] || out[0];
+    const n = left.length;
+    let i = 0;
+    while (i < n && this.chunks.length > 0) {
+      const c = this.chunks[0];
+      const frames = c.length >> 1;
+      const take = Math.min(n - i, frames - this.offset);
+      for (let k = 0; k < take; ++k) {
+        const s = (this.offset + k) * 2;
+        left[i + k] = c[s] / 32768;
+        right[i + k] = c[s + 1] / 32768;
+      }
+      i += take;
+      this.offset += take;
+      this.played += take;
+      if (this.offset >= frames) {
+        this.chunks.shift();
+        this.offset = 0;
+      }
+    }
+    if (i < n) {
+      left.fill(0, i);
+      if (right !== left) right.fill(0, i);
+      if (this.started) this.lacked += n - i;
+    }
+    if (++this.blocks % 4 === 0) this.port.postMessage({ played: this.played, lacked: this.lacked, time: currentTime });
+    return true;
+  }
+}
+registerProcessor('tarve-audio', TarveAudio);
