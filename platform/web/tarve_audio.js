@@ -1,7 +1,8 @@
 // The audio worklet of the page: plays the interleaved 16-bit stereo frames
 // the module posts, in order, and tells the page how many it has played and
 // how many it lacked (frames of silence played while the show's sound ran
-// dry), a few times a block of 128 frames.
+// dry), every few blocks of 128 frames. It plays from the host's start
+// message on (what is posted before waits for it).
 class TarveAudio extends AudioWorkletProcessor {
   constructor() {
     super();
@@ -9,16 +10,17 @@ class TarveAudio extends AudioWorkletProcessor {
     this.offset = 0;     // frames of chunks[0] already played
     this.played = 0;
     this.lacked = 0;
-    this.started = false;
+    this.playing = false;
     this.blocks = 0;
     this.port.onmessage = (e) => {
       if (e.data.samples) {
         this.chunks.push(e.data.samples);
-        this.started = true;
+      } else if (e.data.start) {
+        this.playing = true;
       } else if (e.data.stop) {
         this.chunks = [];
         this.offset = 0;
-        this.started = false;
+        this.playing = false;
       }
     };
   }
@@ -27,7 +29,7 @@ class TarveAudio extends AudioWorkletProcessor {
     const left = out[0], right = out[1] || out[0];
     const n = left.length;
     let i = 0;
-    while (i < n && this.chunks.length > 0) {
+    while (this.playing && i < n && this.chunks.length > 0) {
       const c = this.chunks[0];
       const frames = c.length >> 1;
       const take = Math.min(n - i, frames - this.offset);
@@ -47,7 +49,7 @@ class TarveAudio extends AudioWorkletProcessor {
     if (i < n) {
       left.fill(0, i);
       if (right !== left) right.fill(0, i);
-      if (this.started) this.lacked += n - i;
+      if (this.playing) this.lacked += n - i;
     }
     if (++this.blocks % 4 === 0) this.port.postMessage({ played: this.played, lacked: this.lacked, time: currentTime });
     return true;

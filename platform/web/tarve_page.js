@@ -244,7 +244,7 @@ async function run(choice, results, modulePromise) {
   };
   window.addEventListener('keydown', onKey);
   window.addEventListener('keyup', onKey);
-  el('start').hidden = true;
+  el('start').style.display = 'none';
   module = await modulePromise;
   module.page = page;
   window.tarveModule = module;
@@ -278,7 +278,7 @@ async function main() {
   });
   select.value = String(address.part);
   el('reduce-flashing').checked = address.reduceFlashing;
-  if (!address.headless) el('start').hidden = false;
+  if (!address.headless) el('start').style.display = 'flex';
   const modulePromise = TarveModule({ print: (t) => console.log(t), printErr: (t) => console.warn(t) });
   modulePromise.then((m) => {
     // The choices this build offers, from its --help text: the hook of the

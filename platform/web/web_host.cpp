@@ -76,6 +76,7 @@ class WebHost final : public Host {
   TickCallback tick_ = nullptr;
   WebTickClock ticks_;
   AudioCallback audio_ = nullptr;
+  bool soundBegun_ = false;  // the worklet plays (from the first wait after OpenAudio)
   WebAudioClock audioClock_{WebAudioLeadFrames, WebAudioStallMs};
   int16_t audioBuffer_[2 * 1024] = {};
   uint8_t rgba_[64000 * 4] = {};
@@ -83,6 +84,7 @@ class WebHost final : public Host {
   double SinceStart() const { return web_page::NowMs() - start_; }
   int64_t RefreshIndex() const { return RefreshIndexAt(SinceStart()); }
   void SleepUntil(double sinceStartMs);
+  void BeginSound();
   void PumpSound();
   void Render(uint32_t frames, bool post);
 };
@@ -99,6 +101,7 @@ void WebHost::SleepUntil(double sinceStartMs) {
 }
 
 void WebHost::WaitRefresh() {
+  BeginSound();
   PumpEvents();
   const int64_t now = RefreshIndex();
   refreshes_.WaitBegins(now);
@@ -107,6 +110,7 @@ void WebHost::WaitRefresh() {
 }
 
 void WebHost::SleepMs(uint32_t ms) {
+  BeginSound();
   const double end = SinceStart() + ms;
   for (;;) {
     PumpEvents();
@@ -155,10 +159,19 @@ void WebHost::PumpEvents() {
 bool WebHost::OpenAudio(AudioCallback callback) {
   if (audio_ || !callback || !web_page::AudioAvailable()) return false;
   audio_ = callback;
-  web_page::AudioStart();
+  soundBegun_ = false;
+  return true;
+}
+
+// The page's thread mixes the sound, so the worklet starts playing at the
+// demo's first wait after the sound opened: the work before it (a part's
+// start-up) would otherwise leave the worklet without sound for as long.
+void WebHost::BeginSound() {
+  if (!audio_ || soundBegun_) return;
+  soundBegun_ = true;
   audioClock_.Start(web_page::NowMs());
   PumpSound();
-  return true;
+  web_page::AudioStart();
 }
 
 void WebHost::CloseAudio() {
@@ -178,7 +191,7 @@ void WebHost::Render(uint32_t frames, bool post) {
 }
 
 void WebHost::PumpSound() {
-  if (!audio_) return;
+  if (!audio_ || !soundBegun_) return;
   const WebAudioClock::Plan plan = audioClock_.Next(web_page::NowMs(), web_page::AudioPlayed());
   Render(plan.discard, false);
   Render(plan.post, true);
