@@ -132,6 +132,10 @@ function whyLine(closingText, results) {
   const r = results.find((x) => x.name === m[1]);
   if (r && r.why) return r.why;
   if (r) return `${r.name} (${r.bytes.length} bytes) is not the demo's data: the build makes it again (./run --web)`;
+  // An entry of the archive.
+  const archive = results.find((x) => x.name === 'TARVE.DAT');
+  if (archive && archive.bytes)
+    return `${m[1]} is missing or damaged in TARVE.DAT (${archive.bytes.length} bytes): the archive is cut short or not the demo's data`;
   return '';
 }
 
@@ -219,7 +223,7 @@ async function run(choice, results, modulePromise) {
       audio.node.port.postMessage({ samples }, [samples.buffer]);
       stats.posted += frames;
     },
-    writeText(text) { closing += text; },
+    writeText(text) { closing += text.replace(/\r\n/g, '\n'); },
     ended(status) {
       stats.ended = status;
       window.removeEventListener('keydown', onKey);

@@ -147,4 +147,6 @@ class Browser:
         except subprocess.TimeoutExpired:
             self.proc.kill()
             self.proc.wait()
+        self.out.close()
+        self.inp.close()
         shutil.rmtree(self.profile, ignore_errors=True)
