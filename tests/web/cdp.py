@@ -113,7 +113,10 @@ class Browser:
         """Polls until the expression is truthy; answers its value (None after the timeout)."""
         end = time.monotonic() + timeout
         while time.monotonic() < end:
-            value = self.evaluate(expression)
+            try:
+                value = self.evaluate(expression)
+            except RuntimeError:  # the page is not there yet
+                value = None
             if value:
                 return value
             time.sleep(poll)
