@@ -35,8 +35,11 @@ def native_report(args):
             return json.load(f)
 
 
+CHROMIUM_ARGS = []
+
+
 def page_report(server, address, throttle=1, click=None, timeout=900):
-    browser = cdp.Browser()
+    browser = cdp.Browser(CHROMIUM_ARGS)
     try:
         if throttle != 1:
             browser.call('Emulation.setCPUThrottlingRate', rate=throttle)
@@ -59,7 +62,7 @@ def frame_times(args, server):
     native, web = [], []
     for r in range(args.rounds):
         native.append(native_report(args))
-        web.append(page_report(server, '#headless')[0])
+        web.append(page_report(server, '#headless&nomix')[0])
         print('round %d: native %.1f s of show, web done' % (r + 1, native[-1]['virtual_ms'] / 1000), file=sys.stderr)
     print('\nPer part, headless, %d rounds taking turns, median (us):' % args.rounds)
     print('| part | native mean | web mean | ratio | native dearest | web dearest | ratio |')
@@ -110,7 +113,9 @@ def main():
     p.add_argument('--rounds', type=int, default=3)
     p.add_argument('--throttle', default='2,4')
     p.add_argument('--skip', default='', help='frames, misses or sizes, comma-separated')
+    p.add_argument('--chromium-arg', action='append', default=[], help='an extra argument of Chromium')
     args = p.parse_args()
+    CHROMIUM_ARGS.extend(args.chromium_arg)
     args.throttle = [float(x) for x in args.throttle.split(',') if x]
     skip = set(args.skip.split(','))
     server = cdp.Server(args.site)

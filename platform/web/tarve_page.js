@@ -6,7 +6,8 @@
 // Address: #part=N starts at part N, #nosound starts at once without sound,
 // #reduce-flashing ticks that choice, #report writes the run's report into
 // the element #report at the end; #headless runs the show on the virtual
-// clock as fast as it can and puts the report (with the frame digests) there.
+// clock as fast as it can and puts the report (with the frame digests) there, keeping the mixed
+// sound for tarveMix (#headless&nomix: without it).
 'use strict';
 
 const PartNames = ['title logos', 'logo zoom and spinning disc', 'refracted picture', 'radial texture tunnel',
@@ -18,12 +19,13 @@ const ReportFile = '/report.json';
 const MixFile = '/mix.wav';
 
 function parseAddress(hash) {
-  const a = { headless: false, part: 1, nosound: false, reduceFlashing: false, report: false };
+  const a = { headless: false, part: 1, nosound: false, reduceFlashing: false, report: false, mix: true };
   for (const item of hash.replace(/^#/, '').split(/[&,;]/)) {
     const [key, value] = item.split('=');
     if (key === 'headless') a.headless = true;
     else if (key === 'nosound') a.nosound = true;
     else if (key === 'report') a.report = true;
+    else if (key === 'nomix') a.mix = false;
     else if (key === 'reduce-flashing') a.reduceFlashing = true;
     else if (key === 'part') {
       const n = Number(value);
@@ -37,7 +39,8 @@ function parseAddress(hash) {
 function commandLine(choice) {
   const args = ['--data', '/data'];
   if (choice.headless) {
-    args.push('--headless', '--report', ReportFile, '--digest', '--wav', MixFile);
+    args.push('--headless', '--report', ReportFile, '--digest');
+    if (choice.mix !== false) args.push('--wav', MixFile);
   } else {
     args.push('--sound', choice.sound ? 'default' : 'none');
     if (choice.report) args.push('--report', ReportFile);
@@ -293,7 +296,8 @@ async function main() {
   const failed = results.some((r) => r.why);
   const choice = (sound) => ({ headless: false, sound, part: Number(select.value), report: address.report,
     reduceFlashing: !el('reduce-flashing-choice').hidden && el('reduce-flashing').checked });
-  if (address.headless) return run({ headless: true, part: address.part, report: true }, results, modulePromise);
+  if (address.headless)
+    return run({ headless: true, part: address.part, report: true, mix: address.mix }, results, modulePromise);
   // A missing or damaged file ends the program at once, as natively.
   await modulePromise;
   if (failed || address.nosound) return run(choice(false), results, modulePromise);

@@ -189,6 +189,38 @@ class RealTimePage(Page):
         self.assertEqual(b.evaluate("getComputedStyle(document.getElementById('screen')).display"), 'none')
 
 
+class StartChoices(Page):
+    """The address and the start screen's choices become the program's own options."""
+
+    CASES = [
+        ('#part=7', True, ['--data', '/data', '--sound', 'default', '--part', '7']),
+        ('#nosound', False, ['--data', '/data', '--sound', 'none']),
+        ('#part=12&nosound&report', False, ['--data', '/data', '--sound', 'none', '--report', '/report.json',
+                                            '--part', '12']),
+        ('#part=14', True, ['--data', '/data', '--sound', 'default']),
+        ('#reduce-flashing', True, ['--data', '/data', '--sound', 'default', '--reduce-flashing']),
+        ('#headless', False, ['--data', '/data', '--headless', '--report', '/report.json', '--digest', '--wav',
+                              '/mix.wav']),
+        ('#headless&nomix', False, ['--data', '/data', '--headless', '--report', '/report.json', '--digest']),
+    ]
+
+    def test_address_to_command_line(self):
+        b = self.browser
+        b.goto(self.server.url + 'index.html')
+        self.assertTrue(b.wait_for("!document.getElementById('with-sound').disabled", 60), self.console())
+        for address, sound, expected in self.CASES:
+            with self.subTest(address=address):
+                args = b.evaluate('(() => { const a = parseAddress(%s); return commandLine({ ...a, sound: %s }); })()'
+                                  % (json.dumps(address), json.dumps(sound)))
+                self.assertEqual(args, expected)
+        # The reduced-flashing choice is offered exactly when the program has the option.
+        offered = b.evaluate("!document.getElementById('reduce-flashing-choice').hidden")
+        has = b.evaluate("(async () => { const m = await TarveModule({ print() {}, printErr() {} });"
+                         " return m.UTF8ToString(m._tarve_usage()).includes('--reduce-flashing'); })()", await_promise=True)
+        self.assertIsInstance(has, bool)
+        self.assertEqual(offered, has)
+
+
 class BadData(unittest.TestCase):
     """A data file missing or damaged: the program's failure text and one line why."""
 
