@@ -184,6 +184,7 @@ async function run(choice, results, modulePromise) {
   const image = context2d.createImageData(320, 200);
   let fresh = false;
   let closing = '';
+  const waker = new MessageChannel();
   let module;
   const draw = () => {
     if (fresh) {
@@ -225,6 +226,18 @@ async function run(choice, results, modulePromise) {
       const samples = module.HEAP16.slice(ptr >> 1, (ptr >> 1) + frames * 2);
       audio.node.port.postMessage({ samples }, [samples.buffer]);
       stats.posted += frames;
+    },
+    // Resumes the module at the time: on a timer until 2 ms before it (timers
+    // set from timers are held 4 ms and more), then on messages to the page.
+    wakeAt(ms, wake) {
+      const spin = () => {
+        if (performance.now() >= ms) wake();
+        else waker.port2.postMessage(0);
+      };
+      waker.port1.onmessage = spin;
+      const left = ms - performance.now();
+      if (left > 2) setTimeout(spin, left - 2);
+      else spin();
     },
     writeText(text) { closing += text.replace(/\r\n/g, '\n'); },
     ended(status) {

@@ -89,12 +89,10 @@ class WebHost final : public Host {
   void Render(uint32_t frames, bool post);
 };
 
-// Until the time, handing the thread to the page at least once: the page's
-// timers may wake a millisecond or more late, never early.
+// Until the time, handing the thread to the page at least once.
 void WebHost::SleepUntil(double sinceStartMs) {
   for (;;) {
-    const double left = sinceStartMs - SinceStart();
-    web_page::Sleep(left > 1 ? static_cast<uint32_t>(left) : 0);
+    web_page::SleepUntil(start_ + sinceStartMs);
     PumpSound();
     if (SinceStart() >= sinceStartMs) break;
   }

@@ -7,6 +7,10 @@
 namespace {
 
 EM_JS(double, page_now, (), { return performance.now(); });
+// Resumed by the page at the time (web_page.h: SleepUntil).
+EM_JS(void, page_sleep_until, (double ms), {
+  Asyncify.handleSleep(function(wakeUp) { Module.page.wakeAt(ms, wakeUp); });
+});
 EM_JS(double, page_wall, (), { return Date.now(); });
 EM_JS(void, page_show_screen, (int open), { Module.page.showScreen(open != 0); });
 EM_JS(void, page_show_frame, (const uint8_t* rgba), { Module.page.showFrame(rgba); });
@@ -26,6 +30,7 @@ namespace web_page {
 double NowMs() { return page_now(); }
 uint32_t WallClockSeed() { return static_cast<uint32_t>(static_cast<uint64_t>(page_wall())); }
 void Sleep(uint32_t ms) { emscripten_sleep(ms); }
+void SleepUntil(double pageMs) { page_sleep_until(pageMs); }
 void ShowScreen(bool open) { page_show_screen(open ? 1 : 0); }
 void ShowFrame(const uint8_t* rgba) { page_show_frame(rgba); }
 int TakeKey() { return page_take_key(); }
