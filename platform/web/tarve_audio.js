@@ -12,9 +12,14 @@ class TarveAudio extends AudioWorkletProcessor {
     this.lacked = 0;
     this.playing = false;
     this.blocks = 0;
+    // The first seconds played, kept for a comparison with the native mix.
+    this.kept = new Int16Array(2 * 44100 * 8);
+    this.keptFrames = 0;
     this.port.onmessage = (e) => {
       if (e.data.samples) {
         this.chunks.push(e.data.samples);
+      } else if (e.data.dump) {
+        this.port.postMessage({ kept: this.kept.slice(0, this.keptFrames * 2) });
       } else if (e.data.start) {
         this.playing = true;
       } else if (e.data.stop) {
@@ -33,6 +38,11 @@ class TarveAudio extends AudioWorkletProcessor {
       const c = this.chunks[0];
       const frames = c.length >> 1;
       const take = Math.min(n - i, frames - this.offset);
+      const keep = Math.min(take, (this.kept.length >> 1) - this.keptFrames);
+      if (keep > 0) {
+        this.kept.set(c.subarray(this.offset * 2, (this.offset + keep) * 2), this.keptFrames * 2);
+        this.keptFrames += keep;
+      }
       for (let k = 0; k < take; ++k) {
         const s = (this.offset + k) * 2;
         left[i + k] = c[s] / 32768;

@@ -155,6 +155,18 @@ function toggleFullscreen() {
   else document.documentElement.requestFullscreen().catch(() => {});
 }
 
+// The first seconds the worklet played, as base64 of 16-bit stereo frames.
+let keptWanted = null;
+window.tarvePlayed = () => new Promise((resolve) => {
+  keptWanted = (kept) => {
+    const bytes = new Uint8Array(kept.buffer);
+    let s = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    resolve(btoa(s));
+  };
+  window.tarveAudioNode.port.postMessage({ dump: true });
+});
+
 async function openAudio() {
   const AudioContextClass = window.AudioContext || window.webkitAudioContext;
   if (!AudioContextClass) return null;
@@ -163,7 +175,12 @@ async function openAudio() {
     await context.audioWorklet.addModule('tarve_audio.js');
     const node = new AudioWorkletNode(context, 'tarve-audio', { numberOfInputs: 0, outputChannelCount: [2] });
     node.connect(context.destination);
+    window.tarveAudioNode = node;
     node.port.onmessage = (e) => {
+      if (e.data.kept) {
+        if (keptWanted) keptWanted(e.data.kept);
+        return;
+      }
       stats.played = e.data.played;
       stats.lacked = e.data.lacked;
       stats.audioTime = e.data.time;

@@ -189,6 +189,33 @@ class RealTimePage(Page):
         self.assertEqual(b.evaluate("getComputedStyle(document.getElementById('screen')).display"), 'none')
 
 
+class RealTimeSound(Page):
+    def test_the_worklet_plays_the_native_mix(self):
+        """From the start of the show, what the worklet played is the native --wav, byte for byte."""
+        seconds = 8  # what the worklet keeps
+        with tempfile.TemporaryDirectory() as tmp:
+            wav = os.path.join(tmp, 'native.wav')
+            subprocess.run([ARGS.tarve, '--headless', '--data', ARGS.data, '--wav', wav, '--escape-at',
+                            str(seconds * 1000 + 1000)], check=True, stdout=subprocess.DEVNULL)
+            with open(wav, 'rb') as f:
+                native = f.read()[WAV_HEADER:]
+        b = self.browser
+        b.goto(self.server.url + 'index.html')
+        self.assertTrue(b.wait_for("!document.getElementById('with-sound').disabled", 60), self.console())
+        b.click('#with-sound')
+        self.assertTrue(b.wait_for('tarveStats.played >= %d' % (seconds * 44100), seconds + 20), self.console())
+        played = base64.b64decode(b.evaluate('tarvePlayed()', await_promise=True))
+        self.assertEqual(len(played), seconds * BYTES_A_SECOND)
+        # The worklet's stream begins where the sound opens; the native file
+        # holds silence before that.
+        first = next(i for i in range(0, len(played), 4) if played[i:i + 4] != bytes(4))
+        at = native.find(played[first:first + 4096])
+        self.assertGreaterEqual(at, 0, 'the first sound played is not in the native mix')
+        start = at - first
+        self.assertGreaterEqual(start, 0)
+        self.assertEqual(played, native[start:start + len(played)])
+
+
 class StartChoices(Page):
     """The address and the start screen's choices become the program's own options."""
 
