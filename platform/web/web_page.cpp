@@ -29,7 +29,6 @@ namespace web_page {
 
 double NowMs() { return page_now(); }
 uint32_t WallClockSeed() { return static_cast<uint32_t>(static_cast<uint64_t>(page_wall())); }
-void Sleep(uint32_t ms) { emscripten_sleep(ms); }
 void SleepUntil(double pageMs) { page_sleep_until(pageMs); }
 void ShowScreen(bool open) { page_show_screen(open ? 1 : 0); }
 void ShowFrame(const uint8_t* rgba) { page_show_frame(rgba); }

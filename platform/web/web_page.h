@@ -11,12 +11,10 @@ namespace web_page {
 double NowMs();
 // Milliseconds since 1970, for the random generator's seed.
 uint32_t WallClockSeed();
-// Sleeps through asyncify: the page runs (draws, takes keys, plays sound)
-// and the call returns after at least ms milliseconds.
-void Sleep(uint32_t ms);
-// The same until a time of the page's clock: the page's timers wake late
-// (4 ms and more for timers set from timers), so the page waits on a timer
-// until shortly before and then on messages to itself, which are not held.
+// Sleeps through asyncify until a time of the page's clock: the page runs
+// (draws, takes keys, plays sound) meanwhile. Its timers wake late (4 ms and
+// more for timers set from timers), so the page waits on a timer until
+// shortly before the time and then on messages to itself, which are not held.
 void SleepUntil(double pageMs);
 
 // The screen: shown (mode 13h) or back to the page's text, and the newest
