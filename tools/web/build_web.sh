@@ -9,13 +9,13 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
 jobs=${1:--j$(nproc)}
-tools/install_packages.sh emscripten node-acorn
+tools/install_packages.sh build-essential cmake pkg-config libsdl2-dev libxmp-dev libpng-dev emscripten node-acorn
 tools/web/fetch_libxmp.sh build-web/libxmp-src
 # emcc runs JavaScript tools that need acorn, where Debian's node-acorn puts it.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 if [ ! -f build/TARVE.DAT ] || [ ! -f build/TARVE.MOD ]; then
   if [ ! -f build/CMakeCache.txt ]; then
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTARVE_TESTS=OFF -DTARVE_BENCH=OFF >/dev/null
   fi
   cmake --build build "$jobs" --target generate_archive tarve_music
 fi
