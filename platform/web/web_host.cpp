@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/outputs/flash/reduce_flashing.h"
 #include "platform/outputs/png_writer.h"
 #include "platform/refresh_account.h"
 #include "platform/report.h"
@@ -69,6 +70,7 @@ class WebHost final : public Host {
   bool presented_ = false;
   int64_t lastPresentIndex_ = 0;
   RefreshAccount refreshes_;
+  PresentGuard guard_;  // --reduce-flashing: what the page shows
   KeyCallback keys_ = nullptr;
   QuitCallback quit_ = nullptr;
   bool quitRequested_ = false;
@@ -119,7 +121,10 @@ void WebHost::SleepMs(uint32_t ms) {
   refreshes_.SleepEnds(RefreshIndex());
 }
 
-void WebHost::Present(const uint8_t* pixels, const uint8_t* palette) {
+void WebHost::Present(const uint8_t* ownPixels, const uint8_t* ownPalette) {
+  const flash::ShownFrame shown = guard_.Shown(RefreshIndex(), ownPixels, ownPalette);
+  const uint8_t* pixels = shown.pixels;
+  const uint8_t* palette = shown.palette;
   uint8_t colours[256][4];
   for (int i = 0; i < 256; ++i) {
     for (int c = 0; c < 3; ++c) colours[i][c] = Expand6(palette[i * 3 + c]);
@@ -129,7 +134,7 @@ void WebHost::Present(const uint8_t* pixels, const uint8_t* palette) {
   web_page::ShowFrame(rgba_);
   presented_ = true;
   lastPresentIndex_ = RefreshIndex();
-  capture_.OnPresent(ClockMicros(), pixels, palette);
+  capture_.OnPresent(ClockMicros(), pixels, palette, ownPixels, ownPalette);
   const RefreshAccount::Presented p = refreshes_.PresentEnds(RefreshIndex());
   ReportPresentTiming(p.refreshes, p.missed);
   PumpEvents();

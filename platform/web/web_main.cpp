@@ -14,6 +14,7 @@
 #include "data/program_end.h"
 #include "parts/show_parts.h"
 #include "platform/early_end.h"
+#include "platform/flash_run.h"
 #include "platform/headless/headless_host.h"
 #include "platform/host.h"
 #include "platform/options.h"
@@ -50,6 +51,11 @@ int Run(int argc, char** argv) {
     web_page::WriteText("tarve: --report: " + error + "\n");
     return OutputFailureStatus;
   }
+  FlashRun flashRun;  // --flash-report; sets the guard of --reduce-flashing
+  if (!flashRun.Open(options, error)) {
+    web_page::WriteText("tarve: " + error + "\n");
+    return OutputFailureStatus;
+  }
   if (!PrepareCaptureFolders(CaptureOf(options), error)) {
     web_page::WriteText("tarve: " + error + "\n");
     return OutputFailureStatus;
@@ -65,6 +71,7 @@ int Run(int argc, char** argv) {
     s.recording.recordDir = options.recordDir;
     s.recording.wavFile = options.wavFile;
     s.recording.videoFile = options.videoFile;
+    s.flash = flashRun.Analyser();
     auto made = std::make_unique<HeadlessHost>(s);
     if (!made->StartRecording(error)) {
       web_page::WriteText("tarve: " + error + "\n");
@@ -90,6 +97,12 @@ int Run(int argc, char** argv) {
   SetHost(nullptr);
   host.reset();
   if (status == 0 && OutputFailed()) status = OutputFailureStatus;
+  bool flashWritten = true;
+  const std::string flashJson = flashRun.Finish(flashWritten, error);
+  if (!flashWritten) {
+    std::fprintf(stderr, "tarve: %s\n", error.c_str());
+    if (status == 0) status = OutputFailureStatus;
+  }
 
   if (reportFile.IsOpen()) {
     RunReport r;
@@ -101,6 +114,7 @@ int Run(int argc, char** argv) {
     r.bytesInUse = BytesInUse();
     r.peakBytes = PeakBytesInUse();
     r.digest = options.digest;
+    r.flashJson = flashJson;
     if (!WriteReport(reportFile, r, error)) {
       std::fprintf(stderr, "tarve: --report: %s\n", error.c_str());
       if (status == 0) status = OutputFailureStatus;
