@@ -146,14 +146,14 @@ class RealTimePage(Page):
         self.assertIsNone(end['ended'], 'the show ended early\n' + self.console())
         # The bouncing balls show a frame every refresh: 70 a second.
         rate = (end['presents'] - start['presents']) / elapsed
-        self.assertGreater(rate, 63, 'frames a second')
-        self.assertLess(rate, 72, 'frames a second')
+        self.assertGreater(rate, 63, 'frames a second; the page: %s' % end)
+        self.assertLess(rate, 72, 'frames a second; the page: %s' % end)
         # The worklet played the sound of the whole time, and never ran dry.
         played = (end['played'] - start['played']) / 44100
         audio = end['audioTime'] - start['audioTime']
         self.assertGreater(audio, 9, 'the audio context ran %.2f s' % audio)
         self.assertAlmostEqual(played, audio, delta=0.1)
-        self.assertEqual(end['lacked'], 0, 'frames of sound the worklet lacked')
+        self.assertEqual(end['lacked'], 0, 'frames of sound the worklet lacked; the page: %s' % end)
         self.assertGreater(end['posted'], end['played'])
 
         with tempfile.TemporaryDirectory() as tmp:
