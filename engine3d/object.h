@@ -46,8 +46,9 @@ static_assert(sizeof(MeshVertex) == 26);
 
 // One triangle. The file holds 16 bytes per face: 4 meaningless bytes where
 // the texture handle goes, the indices a, b, c at offsets 4, 6, 8, and 6
-// unread bytes.
-struct MeshFace {
+// unread bytes. Aligned to 8, a face is 16 bytes with 4- and 8-byte pointers
+// alike (the web edition's are 4).
+struct alignas(8) MeshFace {
   const uint8_t* texture;  // set by SetTexture before a textured mode draws
   uint16_t a, b, c;
   uint16_t spare;

@@ -21,10 +21,11 @@ uint64_t frameUs = 0;    // the frame's cost so far, waits left out
 uint64_t blocksMark = 0, newsMark = 0;
 
 // The calling thread's processor time: a frame's cost without the time
-// other programs on the machine take from it.
+// other programs on the machine take from it. Where there is no such clock
+// (a browser's page), the monotonic clock: the page's thread runs alone.
 uint64_t ThreadMicros() {
   timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) clock_gettime(CLOCK_MONOTONIC, &t);
   return static_cast<uint64_t>(t.tv_sec) * 1000000u + static_cast<uint64_t>(t.tv_nsec) / 1000u;
 }
 
