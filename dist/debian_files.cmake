@@ -1,7 +1,9 @@
 # Run by cpack on the package's staging folder before the package is made,
 # to put the files where Debian has them:
 #   the demo in games/ (where a Debian game lives; it still finds its data in
-#   ../share/tarve), tarvedat staying in bin/;
+#   ../share/tarve), tarvedat staying in bin/, and the desktop entry starting
+#   it by its whole path (games/ is on a user's PATH, but not on every
+#   launcher's);
 #   the manual pages compressed (gzip -9n, so the package is the same from
 #   build to build);
 #   the changelog in share/doc/tarve (a native package's name, changelog.gz).
@@ -11,6 +13,13 @@ if(NOT EXISTS "${root}/bin/tarve")
 endif()
 file(MAKE_DIRECTORY "${root}/games")
 file(RENAME "${root}/bin/tarve" "${root}/games/tarve")
+set(entry "${root}/share/applications/tarve.desktop")
+file(READ "${entry}" text)
+string(REGEX REPLACE "\nExec=tarve\n" "\nExec=${CPACK_PACKAGING_INSTALL_PREFIX}/games/tarve\n" changed "${text}")
+if(changed STREQUAL text)
+  message(FATAL_ERROR "no Exec=tarve in ${entry}")
+endif()
+file(WRITE "${entry}" "${changed}")
 
 function(gzip file)
   execute_process(COMMAND gzip -9nf "${file}" RESULT_VARIABLE failed)

@@ -2,14 +2,15 @@
 # The Debian package: cpack -G DEB makes tarve_<version>_<arch>.deb; its
 # control (dpkg-deb -I) says section games and depends on the libraries the
 # programs link; its files (dpkg-deb -c) are where Debian has them, the
-# manual pages compressed; lintian finds no error in it; unpacked into a
-# temporary root (dpkg-deb -x), its tarve runs the last part headless from
-# another folder, with the data from ../share/tarve, and shows the frames the
-# build's own program shows (the whole show is the installed test's).
+# manual pages compressed, the desktop entry naming /usr/games/tarve; lintian
+# finds no error in it; unpacked into a temporary root (dpkg-deb -x), its
+# tarve runs the last part headless from another folder, with the data from
+# ../share/tarve, and shows the frames the build's own program shows (the
+# whole show is the installed test's).
 #   package.sh BUILD SOURCE VERSION
 source "$(dirname "$0")/common.sh"
 build=$(cd "$1" && pwd) source=$(cd "$2" && pwd) version=$3
-need cpack dpkg-deb dpkg-shlibdeps lintian groff
+need cpack dpkg-deb dpkg-shlibdeps lintian groff desktop-file-validate
 
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/pkg" >"$scratch/cpack.log" 2>&1 || {
   cat "$scratch/cpack.log" >&2
@@ -49,6 +50,10 @@ for page in "$root/usr/share/man/man6/tarve.6.gz" "$root/usr/share/man/man1/tarv
   warnings=$(gzip -dc "$page" | groff -man -ww -z 2>&1) || fail "$page is not gzip"
   [ -z "$warnings" ] || fail "groff -ww on $page: $warnings"
 done
+# Its desktop entry still validates and starts the packaged program.
+out=$(desktop-file-validate "$root/usr/share/applications/tarve.desktop" 2>&1) || fail "desktop-file-validate: $out"
+grep -qx "Exec=/usr/games/tarve" "$root/usr/share/applications/tarve.desktop" ||
+  fail "the package's desktop entry: $(grep Exec "$root/usr/share/applications/tarve.desktop")"
 mkdir "$scratch/elsewhere"
 cd "$scratch/elsewhere"
 [ "$("$root/usr/games/tarve" --version)" = "tarve $version" ] || fail "--version of the unpacked program"
