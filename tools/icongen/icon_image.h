@@ -17,9 +17,6 @@ struct Square {
   int x = 0, y = 0, side = 0;
 };
 
-// The sizes of share/icons/hicolor/<N>x<N>/apps.
-constexpr int Sizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
-
 // Width x height palette indices through a palette of 6-bit components.
 RgbImage ToRgb(const uint8_t* pixels, int width, int height, const uint8_t* palette6);
 
