@@ -4,6 +4,8 @@
 #   ../share/tarve), tarvedat staying in bin/, and the desktop entry starting
 #   it by its whole path (games/ is on a user's PATH, but not on every
 #   launcher's);
+#   the programs without the compiler's .comment and .note sections (as
+#   dh_strip leaves them);
 #   the manual pages compressed (gzip -9n, so the package is the same from
 #   build to build);
 #   the changelog in share/doc/tarve (a native package's name, changelog.gz).
@@ -20,6 +22,14 @@ if(changed STREQUAL text)
   message(FATAL_ERROR "no Exec=tarve in ${entry}")
 endif()
 file(WRITE "${entry}" "${changed}")
+
+foreach(program IN ITEMS games/tarve bin/tarvedat)
+  execute_process(COMMAND strip --remove-section=.comment --remove-section=.note "${root}/${program}"
+                  RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "strip ${program} failed")
+  endif()
+endforeach()
 
 function(gzip file)
   execute_process(COMMAND gzip -9nf "${file}" RESULT_VARIABLE failed)
