@@ -36,7 +36,8 @@ std::string UsageText() {
          "  (no options)        the demo in a window, with the sound set-up menu\n"
          "  --headless          no window and no audio device; a virtual clock\n"
          "  --data DIR          where TARVE.DAT and TARVE.MOD are (default: the current\n"
-         "                      folder, then the program's folder)\n"
+         "                      folder, the program's folder, then ../share/tarve\n"
+         "                      beside it)\n"
          "  --part N            start at part N (1 to 13)\n"
          "  --shots MS,MS,...   a PNG of the screen at the first frame at or after each time\n"
          "  --out DIR           where the shots go (default: the current folder)\n"
@@ -63,6 +64,7 @@ std::string UsageText() {
          "  --seed N            seed of the random generator (headless default 1)\n"
          "  --memory BYTES      free memory the demo starts with\n"
          "  --help              this text\n"
+         "  --version           the program's version\n"
          "keys: Escape ends the demo, F12 saves a PNG of the frame.\n";
 }
 
@@ -109,6 +111,8 @@ bool ParseOptions(int argc, const char* const* argv, Options& out, std::string& 
     std::string_view v;
     if (arg == "--help" || arg == "-h") {
       if (!flag(o.help)) return false;
+    } else if (arg == "--version") {
+      if (!flag(o.version)) return false;
     } else if (arg == "--headless") {
       if (!flag(o.headless)) return false;
     } else if (arg == "--digest") {

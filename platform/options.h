@@ -9,8 +9,9 @@ enum class SoundPreset { Ask, Default, None };
 
 struct Options {
   bool help = false;
+  bool version = false;           // --version: the program's version, and nothing else
   bool headless = false;
-  std::string dataDir;            // empty: the current folder, then the executable's
+  std::string dataDir;            // empty: the current folder, the executable's, its ../share/tarve
   int part = 1;                   // first part to run, 1..13
   std::vector<uint32_t> shotsMs;
   std::string outDir = ".";

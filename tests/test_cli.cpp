@@ -148,6 +148,8 @@ TEST(Cli, ClosingTextAndStatusForEachKindOfCommandLine) {
       {"--headless --video-size small", 2, "", "", "tarve: bad value for --video-size: 'small' (try --help)\n", ""},
       {"--part --headless", 2, "", "", "tarve: --part needs a value (try --help)\n", ""},
       {"--help", 0, "", "usage: tarve", "", ""},
+      {"--version", 0, "tarve " TARVE_VERSION "\n", "", "", ""},
+      {"--version=1", 2, "", "", "tarve: --version takes no value (try --help)\n", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -249,6 +251,45 @@ TEST(Cli, DataIsLookedForInTheCurrentFolderThenBesideTheProgram) {
   EXPECT_EQ(RunTarve(program.path() + "/tarve --headless", empty.path()).out, "Error in file TARVE.SPR\n");
   fs::remove(program.path() + "/TARVE.DAT");
   EXPECT_EQ(RunTarve(program.path() + "/tarve --headless", empty.path()).out, "Error in file TARVE.DAT\n");
+}
+
+// An installed prefix: PREFIX/bin/tarve finds PREFIX/share/tarve after the
+// current folder and its own, wherever the prefix is; the folders come in
+// that order, and a missing archive names all three.
+TEST(Cli, InstalledDataIsFoundInShareBesideTheProgram) {
+  TempDir prefix, empty;
+  const std::string bin = prefix.path() + "/bin", share = prefix.path() + "/share/tarve";
+  fs::create_directories(bin);
+  fs::create_directories(share);
+  fs::copy_file(Tarve, bin + "/tarve");
+  fs::permissions(bin + "/tarve", fs::perms::owner_all);
+  WriteFile(share + "/TARVE.MOD", FixtureMusic());
+  const Result missing = RunTarve(bin + "/tarve --headless", empty.path());
+  EXPECT_EQ(missing.out, "Error in file TARVE.DAT\n");
+  EXPECT_NE(missing.err.find("no TARVE.DAT in " + fs::canonical(empty.path()).string() + " and " + bin + " and " + share +
+                             ";"),
+            std::string::npos)
+      << missing.err;
+
+  // An empty archive in share: found there (its first missing entry ends the run).
+  WriteFile(share + "/TARVE.DAT", BuildArchive({}));
+  EXPECT_EQ(RunTarve(bin + "/tarve --headless", empty.path()).out, "Error in file TARVE.SPR\n");
+  // The program's own folder comes before share: a ball-only archive there
+  // ends at the sprites too, but one with the sprites and no ball at the ball.
+  std::vector<ArchiveInput> startup = StartupEntries();
+  std::erase_if(startup, [](const ArchiveInput& e) { return e.name == "BOLA.3DN"; });
+  WriteFile(bin + "/TARVE.DAT", BuildArchive(startup));
+  WriteFile(bin + "/TARVE.MOD", FixtureMusic());
+  EXPECT_EQ(RunTarve(bin + "/tarve --headless", empty.path()).out, "Error in file BOLA.3DN\n");
+  fs::remove(bin + "/TARVE.DAT");
+  EXPECT_EQ(RunTarve(bin + "/tarve --headless", empty.path()).out, "Error in file TARVE.SPR\n");
+
+  // Moved elsewhere, the prefix still finds its data: no path is built in.
+  TempDir moved;
+  fs::rename(prefix.path() + "/bin", moved.path() + "/bin");
+  fs::create_directories(moved.path() + "/share");
+  fs::rename(share, moved.path() + "/share/tarve");
+  EXPECT_EQ(RunTarve(moved.path() + "/bin/tarve --headless", empty.path()).out, "Error in file TARVE.SPR\n");
 }
 
 TEST(Cli, ReportHoldsTheRunsEnd) {

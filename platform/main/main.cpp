@@ -36,20 +36,25 @@ namespace {
 namespace fs = std::filesystem;
 
 // --data, else the current folder when it holds the archive, else the
-// program's own folder when that does, else the current folder. `searched`
-// gets the folders looked in.
+// program's own folder when that does, else ../share/tarve beside the
+// program (an installed prefix, wherever it was moved), else the current
+// folder. `searched` gets the folders looked in.
 std::string FindDataDirectory(const Options& o, std::vector<std::string>& searched) {
   if (!o.dataDir.empty()) {
     searched = {o.dataDir};
     return o.dataDir;
   }
   std::error_code ec;
-  searched = {fs::current_path(ec).string()};
+  const fs::path here = fs::current_path(ec);
+  searched = {here.string()};
   if (fs::exists("TARVE.DAT", ec)) return ".";
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    if (exe.parent_path() != fs::current_path(ec)) searched.push_back(exe.parent_path().string());
-    if (fs::exists(exe.parent_path() / "TARVE.DAT", ec)) return exe.parent_path().string();
+  if (ec) return ".";
+  const fs::path bin = exe.parent_path();
+  const fs::path shared = (bin / ".." / "share" / "tarve").lexically_normal();
+  for (const fs::path& dir : {bin, shared}) {
+    if (std::find(searched.begin(), searched.end(), dir.string()) == searched.end()) searched.push_back(dir.string());
+    if (fs::exists(dir / "TARVE.DAT", ec)) return dir.string();
   }
   return ".";
 }
@@ -140,6 +145,10 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     std::fputs(UsageText().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::puts("tarve " TARVE_VERSION);
     return 0;
   }
   for (const std::string& w : OptionWarnings(options)) std::fprintf(stderr, "tarve: warning: %s\n", Printable(w).c_str());
