@@ -372,14 +372,21 @@ TEST(Cli, WindowHostShowsFramesUnderAVirtualDisplay) {
     EXPECT_TRUE(fs::exists(out.path() + "/shot-300.png"));
     EXPECT_TRUE(fs::exists(out.path() + "/shot-1000.png"));
     // Escape at 1.5 s, in the first part, whose own tests of the key come
-    // only in some of its loops: the window ends the show within a refresh
+    // only in some of its loops: the window ends the part within a refresh
     // or two of it all the same (a loaded machine is given a little more).
+    // Closing the window and the sound afterwards takes the display thread's
+    // turn, which a loaded machine can delay: it is given more.
     const std::string json = ReadAll(report);
+    const std::size_t partEnd = json.find("\"end_ms\": ");
+    ASSERT_NE(partEnd, std::string::npos) << json;
+    const long partEndMs = std::stol(json.substr(partEnd + 10));
+    EXPECT_GE(partEndMs, 1500);
+    EXPECT_LT(partEndMs, 1500 + 150) << json;
     const std::size_t at = json.find("\"virtual_ms\": ");
     ASSERT_NE(at, std::string::npos) << json;
     const long endMs = std::stol(json.substr(at + 14));
-    EXPECT_GE(endMs, 1500);
-    EXPECT_LT(endMs, 1500 + 150) << json;
+    EXPECT_GE(endMs, partEndMs);
+    EXPECT_LT(endMs, partEndMs + 1000) << json;
   } else {
     EXPECT_EQ(r.out.rfind("Error in file ", 0), 0u) << r.out;  // the first part found no data of its own
   }

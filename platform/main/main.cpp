@@ -29,6 +29,7 @@
 #include "platform/options.h"
 #include "platform/progress_line.h"
 #include "platform/report.h"
+#include "platform/run_outputs.h"
 #include "platform/window/window_host.h"
 
 namespace {
@@ -107,16 +108,6 @@ void ShowProgress() {
 }
 
 void ClearProgress() { progressLine->Clear(); }
-
-CaptureSettings CaptureOf(const Options& o) {
-  CaptureSettings c;
-  c.shotsMs = o.shotsMs;
-  c.outDir = o.outDir;
-  c.recordDir = o.recordDir;
-  c.escapeAtMs = o.escapeAtMs;
-  c.digest = o.digest;
-  return c;
-}
 
 // A standard stream closed by the caller gets /dev/null, so that no file
 // the program opens later (a pipe, an output's temporary file) takes its
@@ -242,31 +233,7 @@ int main(int argc, char** argv) {
   // The host finishes its recordings: a failure is said there.
   SetHost(nullptr);
   host.reset();
-  if (status == 0 && OutputFailed()) status = OutputFailureStatus;
-  bool flashWritten = true;
-  const std::string flashJson = flashRun.Finish(flashWritten, error);
-  if (!flashWritten) {
-    std::fprintf(stderr, "tarve: %s\n", error.c_str());
-    if (status == 0) status = OutputFailureStatus;
-  }
-  if (EndSignal() != 0) status = 128 + EndSignal();
-
-  if (reportFile.IsOpen()) {
-    RunReport r;
-    r.exitText = ExitMessage;
-    r.exitStatus = status;
-    r.virtualMs = virtualMs;
-    r.parts = ReportedParts();
-    r.blocksInUse = BlocksInUse();
-    r.bytesInUse = BytesInUse();
-    r.peakBytes = PeakBytesInUse();
-    r.digest = options.digest;
-    r.flashJson = flashJson;
-    if (!WriteReport(reportFile, r, error)) {
-      std::fprintf(stderr, "tarve: --report: %s\n", Printable(error).c_str());
-      if (status == 0) status = OutputFailureStatus;
-    }
-  }
+  status = FinishRunOutputs(status, virtualMs, options, flashRun, reportFile);
   // The system takes back what the program still holds: the blocks a
   // failure or a run-time error left open (the report above counts them).
   ReleaseBlocksSince(0);

@@ -19,20 +19,11 @@
 #include "platform/host.h"
 #include "platform/options.h"
 #include "platform/report.h"
+#include "platform/run_outputs.h"
 #include "platform/web/web_host.h"
 #include "platform/web/web_page.h"
 
 namespace {
-
-CaptureSettings CaptureOf(const Options& o) {
-  CaptureSettings c;
-  c.shotsMs = o.shotsMs;
-  c.outDir = o.outDir;
-  c.recordDir = o.recordDir;
-  c.escapeAtMs = o.escapeAtMs;
-  c.digest = o.digest;
-  return c;
-}
 
 int Run(int argc, char** argv) {
   Options options;
@@ -96,30 +87,7 @@ int Run(int argc, char** argv) {
   if (headless) web_page::WriteText(headless->Text());
   SetHost(nullptr);
   host.reset();
-  if (status == 0 && OutputFailed()) status = OutputFailureStatus;
-  bool flashWritten = true;
-  const std::string flashJson = flashRun.Finish(flashWritten, error);
-  if (!flashWritten) {
-    std::fprintf(stderr, "tarve: %s\n", error.c_str());
-    if (status == 0) status = OutputFailureStatus;
-  }
-
-  if (reportFile.IsOpen()) {
-    RunReport r;
-    r.exitText = ExitMessage;
-    r.exitStatus = status;
-    r.virtualMs = virtualMs;
-    r.parts = ReportedParts();
-    r.blocksInUse = BlocksInUse();
-    r.bytesInUse = BytesInUse();
-    r.peakBytes = PeakBytesInUse();
-    r.digest = options.digest;
-    r.flashJson = flashJson;
-    if (!WriteReport(reportFile, r, error)) {
-      std::fprintf(stderr, "tarve: --report: %s\n", error.c_str());
-      if (status == 0) status = OutputFailureStatus;
-    }
-  }
+  status = FinishRunOutputs(status, virtualMs, options, flashRun, reportFile);
   ReleaseBlocksSince(0);
   return status;
 }
