@@ -18,6 +18,7 @@
 #include "data/program_end.h"
 #include "support/demo_fixture.h"
 #include "support/module_fixture.h"
+#include "support/child_process.h"
 
 namespace fs = std::filesystem;
 
@@ -30,13 +31,6 @@ struct Result {
   std::string out, err;
 };
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
 // Runs a command line (no quoting needed: our paths hold no spaces) in a
 // folder, with no standard input.
 Result RunTarve(const std::string& command, const std::string& cwd = ".") {
@@ -46,8 +40,8 @@ Result RunTarve(const std::string& command, const std::string& cwd = ".") {
   const int raw = std::system(line.c_str());
   Result r;
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = ReadAll(out);
-  r.err = ReadAll(err);
+  r.out = ReadFileText(out);
+  r.err = ReadFileText(err);
   return r;
 }
 
@@ -297,7 +291,7 @@ TEST(Cli, ReportHoldsTheRunsEnd) {
   const std::string report = out.path() + "/r.json";
   const Result r = RunTarve(Tarve + " --headless --data " + empty.path() + " --report " + report);
   EXPECT_EQ(r.status, 1);
-  const std::string json = ReadAll(report);
+  const std::string json = ReadFileText(report);
   for (const char* key : {"\"exit_text\": \"Error in file TARVE.DAT\"", "\"exit_status\": 1", "\"virtual_ms\": 0",
                           "\"parts\": []", "\"blocks_in_use\": 0", "\"bytes_in_use\": 0", "\"peak_bytes\": "})
     EXPECT_NE(json.find(key), std::string::npos) << key << "\n" << json;
@@ -313,7 +307,7 @@ void ExpectSameFiles(const std::string& a, const std::string& b) {
   EXPECT_EQ(countB, names.size());
   for (const std::string& n : names) {
     ASSERT_TRUE(fs::exists(b + "/" + n)) << n;
-    ASSERT_EQ(ReadAll(a + "/" + n), ReadAll(b + "/" + n)) << n;
+    ASSERT_EQ(ReadFileText(a + "/" + n), ReadFileText(b + "/" + n)) << n;
   }
 }
 
@@ -321,7 +315,10 @@ TEST(Cli, TwoHeadlessRunsShowIdenticalFrames) {
   RunnableData data;
   // Every frame of the first seconds, and shots across the whole show.
   std::string shots = "0";
-  for (int ms = 5000; ms <= 160000; ms += 5000) shots += "," + std::to_string(ms);
+  for (int ms = 5000; ms <= 160000; ms += 5000) {
+    shots += ',';
+    shots += std::to_string(ms);
+  }
   const std::vector<std::string> modes = {" --record DIR --escape-at 2500", " --shots " + shots + " --out DIR"};
   for (const std::string& mode : modes) {
     SCOPED_TRACE(mode);
@@ -334,7 +331,7 @@ TEST(Cli, TwoHeadlessRunsShowIdenticalFrames) {
       const Result r = RunTarve(Tarve + " --headless --data " + data.path() + args + " --report " + report);
       EXPECT_NE(r.status, 2) << r.err;
       texts.push_back(r.out);
-      json.push_back(ReadAll(report));
+      json.push_back(ReadFileText(report));
       fs::remove(report);
     }
     EXPECT_EQ(texts[0], texts[1]);
@@ -376,7 +373,7 @@ TEST(Cli, WindowHostShowsFramesUnderAVirtualDisplay) {
     // or two of it all the same (a loaded machine is given a little more).
     // Closing the window and the sound afterwards takes the display thread's
     // turn, which a loaded machine can delay: it is given more.
-    const std::string json = ReadAll(report);
+    const std::string json = ReadFileText(report);
     const std::size_t partEnd = json.find("\"end_ms\": ");
     ASSERT_NE(partEnd, std::string::npos) << json;
     const long partEndMs = std::stol(json.substr(partEnd + 10));

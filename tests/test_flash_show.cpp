@@ -15,17 +15,11 @@
 #include <sstream>
 
 #include "support/archive_fixture.h"
+#include "support/child_process.h"
 
 namespace {
 
 const std::string Tarve = std::string(TARVE_BINARY_DIR) + "/tarve";
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 struct TarveRun {
   int status = -1;
@@ -40,9 +34,9 @@ TarveRun RunTarve(const std::string& args) {
   const int raw = std::system(line.c_str());
   TarveRun r;
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.flash = ReadAll(flash);
-  r.report = ReadAll(report);
-  r.err = ReadAll(err);
+  r.flash = ReadFileText(flash);
+  r.report = ReadFileText(report);
+  r.err = ReadFileText(err);
   return r;
 }
 
@@ -169,7 +163,7 @@ TEST(FlashShow, TheGuardedTunnelIsTheExactOneWhereTheGuardLeftItAlone) {
   int same = 0, changed = 0;
   for (int k = 0; k < Refreshes; ++k) {
     const std::string name = "/shot-" + std::to_string(k * 1000 / 70) + ".png";
-    const std::string a = ReadAll(exactShots.path() + name), b = ReadAll(guardedShots.path() + name);
+    const std::string a = ReadFileText(exactShots.path() + name), b = ReadFileText(guardedShots.path() + name);
     ASSERT_FALSE(a.empty()) << name;
     EXPECT_EQ(a == b, guard[static_cast<std::size_t>(k)] == '.') << "refresh " << k;
     (a == b ? same : changed)++;

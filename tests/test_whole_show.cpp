@@ -17,17 +17,11 @@
 #include "control/show_timing.h"
 #include "data/program_end.h"
 #include "support/archive_fixture.h"
+#include "support/child_process.h"
 
 namespace {
 
 const std::string Tarve = std::string(TARVE_BINARY_DIR) + "/tarve";
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 long Number(const std::string& json, const std::string& key) {
   std::smatch m;
@@ -75,8 +69,8 @@ ShowRun RunShow(const std::string& extra) {
   const int raw = std::system(line.c_str());
   ShowRun r;
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = ReadAll(out);
-  r.report = ReadAll(report);
+  r.out = ReadFileText(out);
+  r.report = ReadFileText(report);
   return r;
 }
 

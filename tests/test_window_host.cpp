@@ -553,8 +553,8 @@ TEST(WindowHost, RendererAndSurfaceShowTheSamePicture) {
       host->Present(pixels.data(), palette.data());
       // Let the X server draw (the renderer's picture may come from the
       // presenting thread, later on a loaded machine): until the window's
-      // last pixel shows the frame's and two reads agree, two seconds at most.
-      for (int wait = 0; wait < 40; ++wait) {
+      // last pixel shows the frame's and two reads agree, five seconds at most.
+      for (int wait = 0; wait < 100; ++wait) {
         SDL_Delay(50);
         host->PumpEvents();
         std::vector<uint32_t> now = display.Region(0, 0, ScreenW, ScreenH);
